@@ -1,0 +1,47 @@
+#include "console/devices.h"
+
+#include <bit>
+#include <cmath>
+
+namespace dnasaver {
+
+int SleepTicks(int seconds) { return static_cast<int>(std::lround(18.2 * seconds)); }
+
+int ToneSubticks(float ticks) {
+  const double rounded = std::nearbyint(22.0 * static_cast<double>(ticks));
+  return static_cast<int>(std::floor(rounded * 1.5));
+}
+
+// The clock keeps hundredths of a second, worked out from the tick count.
+float TimeOfDayAtTick(std::int64_t tick_of_day) {
+  const std::int64_t hundredths = tick_of_day * 8640000 / kTicksPerDay;
+  const double seconds = static_cast<double>(hundredths / 100) +
+                         static_cast<double>(hundredths % 100) / 100.0;
+  return static_cast<float>(seconds);
+}
+
+std::int64_t TickOfDayAt(double seconds_since_midnight) {
+  const auto tick = static_cast<std::int64_t>(seconds_since_midnight * kTicksPerDay / 86400.0);
+  return ((tick % kTicksPerDay) + kTicksPerDay) % kTicksPerDay;
+}
+
+// The seed word is two 16-bit halves of the value's double-precision pattern
+// folded together; it replaces the upper 16 bits of the state.
+void Random::Seed(double value) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const auto word = static_cast<std::uint32_t>(((bits >> 48) ^ (bits >> 32)) & 0xFFFFu);
+  state_ = (word << 8) | (state_ & 0xFFu);
+}
+
+float Console::TimeOfDay() {
+  std::int64_t tick = CurrentTick();
+  if (clock_read_last_ && tick <= last_clock_tick_) {
+    WaitForTick(last_clock_tick_ + 1);
+    tick = CurrentTick();
+  }
+  clock_read_last_ = true;
+  last_clock_tick_ = tick;
+  return TimeOfDayAtTick((start_tick_of_day_ + tick) % kTicksPerDay);
+}
+
+}  // namespace dnasaver

@@ -1,0 +1,193 @@
+// The console services the show calls: the text screen, the key queue, the clock,
+// the speaker and the random generator. Console is the one interface; the terminal
+// and the simulated console implement its waiting parts, the rest is shared here.
+#pragma once
+
+#include <array>
+#include <cstdlib>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/screen.h"
+
+namespace dnasaver {
+
+// ---------------------------------------------------------------- keys
+
+// What PollKey gives: nothing, one character, or character 0 and a scan code.
+class KeyText {
+ public:
+  constexpr KeyText() = default;
+  static constexpr KeyText Char(unsigned char c) { return KeyText(1, c, 0); }
+  static constexpr KeyText Extended(unsigned char scan) { return KeyText(2, 0, scan); }
+
+  constexpr bool empty() const { return size_ == 0; }
+  constexpr int size() const { return size_; }
+  constexpr unsigned char operator[](int i) const { return i == 0 ? first_ : second_; }
+  constexpr bool operator==(const KeyText&) const = default;
+  std::string str() const {
+    std::string bytes;
+    if (size_ > 0) bytes += static_cast<char>(first_);
+    if (size_ > 1) bytes += static_cast<char>(second_);
+    return bytes;
+  }
+
+ private:
+  constexpr KeyText(std::uint8_t size, std::uint8_t first, std::uint8_t second)
+      : size_(size), first_(first), second_(second) {}
+  std::uint8_t size_ = 0;
+  std::uint8_t first_ = 0;
+  std::uint8_t second_ = 0;
+};
+
+inline constexpr KeyText kEscape = KeyText::Char(27);
+
+// Keys as pressed, oldest first. Bounded like a keyboard buffer: a key arriving
+// when it is full is dropped, so a huge paste cannot grow memory.
+class KeyQueue {
+ public:
+  static constexpr int kCapacity = 32;
+
+  // Counts every key press, kept or dropped: a press ends a sleep either way.
+  void Push(KeyText key) {
+    ++presses_;
+    if (count_ == kCapacity) return;
+    keys_[(head_ + count_) % kCapacity] = key;
+    ++count_;
+  }
+  KeyText Take() {
+    if (count_ == 0) return KeyText{};
+    const KeyText key = keys_[head_];
+    head_ = (head_ + 1) % kCapacity;
+    --count_;
+    return key;
+  }
+  bool empty() const { return count_ == 0; }
+  int size() const { return count_; }
+  std::uint64_t presses() const { return presses_; }
+
+ private:
+  std::array<KeyText, kCapacity> keys_{};
+  int head_ = 0;
+  int count_ = 0;
+  std::uint64_t presses_ = 0;
+};
+
+// ---------------------------------------------------------------- clock and tone
+
+// The PC's timer: 1193182 Hz divided by 65536, about 18.2 ticks a second.
+inline constexpr double kTickSeconds = 65536.0 / 1193182.0;
+// Tone lengths are measured in 1/32 tick.
+inline constexpr int kSubticksPerTick = 32;
+inline constexpr double kSubtickSeconds = kTickSeconds / kSubticksPerTick;
+// Ticks from one midnight to the next.
+inline constexpr std::int64_t kTicksPerDay = 1573040;
+
+// SleepSeconds(n) lasts this many ticks: 18.2 n to the nearest whole number.
+int SleepTicks(int seconds);
+// A tone of `ticks` lasts this many 1/32 ticks: 22 ticks rounded, times 1.5, rounded down.
+int ToneSubticks(float ticks);
+// The time of day, in seconds since midnight, at the given tick of the day.
+float TimeOfDayAtTick(std::int64_t tick_of_day);
+// The tick of the day at a time of day given in seconds.
+std::int64_t TickOfDayAt(double seconds_since_midnight);
+
+// ---------------------------------------------------------------- chance
+
+// A 24-bit linear congruential generator, bit for bit the same on every machine.
+class Random {
+ public:
+  void Seed(double value);
+  float Next() {
+    state_ = (16598013u * state_ + 12820163u) & 0xFFFFFFu;
+    return static_cast<float>(state_) / 16777216.0f;
+  }
+  // The integer part of Next() * n, taken exactly: 0 to n - 1.
+  std::int16_t Below(std::int16_t n) {
+    Next();
+    return static_cast<std::int16_t>((static_cast<std::int64_t>(state_) * n) >> 24);
+  }
+  std::uint32_t state() const { return state_; }
+
+ private:
+  std::uint32_t state_ = 327680;
+};
+
+// ---------------------------------------------------------------- the console
+
+// Thrown by EndProgram and caught where the program began, so that every exit
+// runs the same clean-up.
+struct ProgramEnd {
+  int status = 0;
+};
+
+class Console {
+ public:
+  Console() = default;
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+  virtual ~Console() = default;
+
+  // Text screen.
+  void ClearScreen() { Touch(); screen_.ClearScreen(); }
+  void SetColour(int foreground, int background) { Touch(); screen_.SetColour(foreground, background); }
+  void Locate(int row, int column) { Touch(); screen_.Locate(row, column); }
+  void Put(std::string_view text) { Touch(); screen_.Put(text); }
+  void PutLine(std::string_view text) { Touch(); screen_.PutLine(text); }
+  const Screen& screen() const { return screen_; }
+
+  // Keys. PollKey is on the show's hottest path: a counter and a queue look-up,
+  // with the implementation's housekeeping only every so many calls.
+  KeyText PollKey() {
+    Touch();
+    if (--service_countdown_ <= 0) Service();
+    return keys_.Take();
+  }
+  char ReadKey() { Touch(); return DoReadKey(); }
+
+  // Clock and tone.
+  void SleepSeconds(int seconds) { Touch(); DoSleepSeconds(seconds); }
+  void Tone(int frequency, float ticks) { Touch(); DoTone(frequency, ticks); }
+  // Steps once per tick. Reading it again with nothing else in between waits for
+  // the next tick, which is what a busy wait on the clock amounts to, without the spin.
+  float TimeOfDay();
+  [[noreturn]] void EndProgram() {
+    Touch();
+    DoEndProgram();
+    std::abort();  // DoEndProgram never returns
+  }
+
+  // Chance.
+  void SeedRandom(double value) { Touch(); random_.Seed(value); }
+  float Rnd() { Touch(); return random_.Next(); }
+  std::int16_t RandomBelow(std::int16_t n) { Touch(); return random_.Below(n); }
+
+ protected:
+  // Runs every `service_countdown_` polls; sets the countdown for the next time.
+  virtual void Service() = 0;
+  virtual char DoReadKey() = 0;
+  virtual void DoSleepSeconds(int seconds) = 0;
+  virtual void DoTone(int frequency, float ticks) = 0;
+  // The current tick since the console started; and waiting for the tick after `tick`.
+  virtual std::int64_t CurrentTick() = 0;
+  virtual void WaitForTick(std::int64_t tick) = 0;
+  [[noreturn]] virtual void DoEndProgram() = 0;
+
+  // The tick of the day at which the console started.
+  void SetStartTickOfDay(std::int64_t tick) { start_tick_of_day_ = tick % kTicksPerDay; }
+
+  Screen screen_;
+  KeyQueue keys_;
+  Random random_;
+  int service_countdown_ = 1;
+
+ private:
+  void Touch() { clock_read_last_ = false; }
+
+  std::int64_t start_tick_of_day_ = 0;
+  bool clock_read_last_ = false;
+  std::int64_t last_clock_tick_ = -1;
+};
+
+}  // namespace dnasaver

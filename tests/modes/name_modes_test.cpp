@@ -1,0 +1,153 @@
+#include "modes/name_modes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "show/intro_menu.h"
+#include "show_fixture.h"
+
+namespace dnasaver {
+namespace {
+
+using testing::SimulatedShow;
+using testing::Ticks;
+
+struct Placement {
+  int column, row, colour, pick;
+};
+
+// The placements of one chain, drawn from a copy of the generator; `restarts` counts
+// the placements thrown away for a zero column or row, `written` the words written.
+struct ChainPlan {
+  std::vector<Placement> written;
+  int restarts = 0;
+  bool restart_after_words = false;
+};
+
+ChainPlan PlanChain(Random& random) {
+  ChainPlan plan;
+  int placement = 1;
+  while (placement <= 7) {
+    Placement p{random.Below(79), random.Below(24), random.Below(17), random.Below(5)};
+    if (p.column == 0 || p.row == 0) {
+      ++plan.restarts;
+      if (placement > 1) plan.restart_after_words = true;
+      placement = 1;
+      continue;
+    }
+    plan.written.push_back(p);
+    ++placement;
+  }
+  return plan;
+}
+
+TEST(NameChain, WordsExactlyAsTheyStand) {
+  const char* const words[] = {"Deoxyrilonucleicacid", "Ademine", "Cytasine", "Thynine", "Guanine"};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(NameWords[static_cast<std::size_t>(i)], words[i]);
+}
+
+TEST(NameChain, DrawsInOrderRestartsKeepWordsAndEveryWordIsWrittenWhereItWasDrawn) {
+  int chains_with_restart = 0, more_than_seven = 0, scrolled = 0, invisible = 0;
+  for (int seed = 0; seed < 300; ++seed) {
+    SimulatedShow run;
+    run.console.SeedRandom(seed);
+    Random mirror = run.console.random();
+    const ChainPlan plan = PlanChain(mirror);
+
+    // The same writes on a screen of its own.
+    Screen want;
+    for (const auto& p : plan.written) {
+      ASSERT_GE(p.column, 1);
+      ASSERT_LE(p.column, 78);
+      ASSERT_GE(p.row, 1);
+      ASSERT_LE(p.row, 23);
+      want.SetColour(p.colour, 0);
+      want.Locate(p.row, p.column);
+      want.PutLine(NameWords[static_cast<std::size_t>(p.pick)]);
+      const auto end = p.column + static_cast<int>(NameWords[static_cast<std::size_t>(p.pick)].size()) - 1;
+      if (p.row == 23 && end > 80) ++scrolled;
+      if (p.colour == 0 || p.colour == 16) ++invisible;
+    }
+    NameChain(run.show);
+    ASSERT_EQ(run.console.random().state(), mirror.state()) << "seed " << seed;
+    for (int row = 1; row <= 25; ++row) {
+      for (int column = 1; column <= 80; ++column) {
+        ASSERT_EQ(run.screen().At(row, column), want.At(row, column))
+            << "seed " << seed << " row " << row << " column " << column << "\n"
+            << run.screen().Dump();
+      }
+    }
+    chains_with_restart += plan.restarts > 0;
+    more_than_seven += plan.restart_after_words;
+  }
+  // The cases worth having were met among these seeds.
+  EXPECT_GT(chains_with_restart, 50);
+  EXPECT_GT(more_than_seven, 20);
+  EXPECT_GT(scrolled, 0);
+  EXPECT_GT(invisible, 0);
+}
+
+TEST(NameChain, ARow23WordThatDoesNotFitLandsOnRow24AndScrollsTheScreenUp) {
+  SimulatedShow run;
+  run.console.Locate(1, 1);
+  run.console.Put("top");
+  run.console.Locate(12, 40);
+  run.console.Put("mid");
+  run.console.SetColour(14, 0);
+  run.console.Locate(23, 62);
+  run.console.PutLine("Deoxyrilonucleicacid");
+  EXPECT_EQ(run.show.console.screen().RowText(23).substr(0, 21), "Deoxyrilonucleicacid ");
+  EXPECT_EQ(run.screen().RowText(11).substr(39, 3), "mid");
+  EXPECT_EQ(run.screen().RowText(1).substr(0, 3), "   ") << "row 1 scrolled away";
+}
+
+TEST(FastNamesMode, ChainClearAndKeyCheckEndOnAClearedScreen) {
+  SimulatedShow run(40000.0);
+  run.console.PressAt(Ticks(91), KeyText::Char('d'));
+  StartUp(run.show);
+  const auto menu_done = run.console.Now();
+  run.console.PressAtPoll(3, KeyText::Char('z'));
+  run.console.PressAtPoll(3, kEscape);
+  const int status = run.RunToEnd([&] { FastNamesMode(run.show); });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(run.console.Polls(), 4);
+  EXPECT_EQ(run.console.Now(), menu_done + Ticks(18)) << "only the highlight waits";
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(run.screen().RowText(row), std::string(80, ' '));
+  EXPECT_EQ(run.screen().CursorRow(), 1);
+  EXPECT_EQ(run.screen().CursorColumn(), 1);
+}
+
+TEST(SleepNamesMode, HoldsEachChainASecondAndAKeyCutsTheHoldShort) {
+  SimulatedShow run(40000.0);
+  run.console.PressAt(Ticks(91), KeyText::Char('E'));
+  StartUp(run.show);
+  const auto opened = run.console.Now() + Ticks(18 + 36);
+  Random mirror = run.console.random();
+  const ChainPlan first = PlanChain(mirror);
+
+  std::vector<Screen> held;
+  run.console.OnSleep([&](int) { held.push_back(run.screen()); });
+  // Escape in the middle of the third chain's hold.
+  run.console.PressAt(opened + 2 * Ticks(18) + Ticks(9), kEscape);
+  run.RunToEnd([&] { SleepNamesMode(run.show); });
+  ASSERT_EQ(held.size(), 5u);  // the opening's two holds, then three chains
+  EXPECT_EQ(run.console.Now(), opened + 2 * Ticks(18) + Ticks(9));
+  EXPECT_EQ(run.console.Polls(), 3);
+  EXPECT_EQ(run.screen().RowText(1), std::string(80, ' '));
+
+  // During the first hold the label still stands wherever no word covers it.
+  const Screen& first_hold = held[2];
+  Screen want = held[1];
+  for (const auto& p : first.written) {
+    want.SetColour(p.colour, 0);
+    want.Locate(p.row, p.column);
+    want.PutLine(NameWords[static_cast<std::size_t>(p.pick)]);
+  }
+  EXPECT_EQ(first_hold.Dump(), want.Dump());
+  EXPECT_NE(held[1].RowText(1).find("SLEEP!"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace dnasaver
