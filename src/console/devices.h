@@ -149,6 +149,8 @@ class Console {
   // Clock and tone.
   void SleepSeconds(int seconds) { Touch(); DoSleepSeconds(seconds); }
   void Tone(int frequency, float ticks) { Touch(); DoTone(frequency, ticks); }
+  // A hint that tones are coming, so that a sound device can be made ready in time.
+  virtual void PrepareTones() {}
   // Steps once per tick. Reading it again with nothing else in between waits for
   // the next tick, which is what a busy wait on the clock amounts to, without the spin.
   float TimeOfDay();

@@ -41,6 +41,7 @@ void RandomMode(ShowState& show) {
 }
 
 void SoundMode(ShowState& show) {
+  show.console.PrepareTones();  // the sound device opens while the opening runs
   ModeOpening(show, 'C');
   for (;;) {
     PickLetters(show);

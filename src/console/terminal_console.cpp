@@ -1,0 +1,533 @@
+#include "console/terminal_console.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string_view>
+#include <vector>
+
+#include "console/cp437.h"
+#include "console/key_decoder.h"
+#include "console/speaker.h"
+
+// curses and term.h define macros with common names; they come last and stay in this file.
+#include <curses.h>
+#include <term.h>
+
+namespace dnasaver {
+
+namespace {
+
+// ---------------------------------------------------------------- signals
+// The handlers only note what happened and wake the wait through a pipe.
+
+volatile std::sig_atomic_t g_signal = 0;
+volatile std::sig_atomic_t g_resized = 0;
+volatile std::sig_atomic_t g_continued = 0;
+int g_wake_pipe[2] = {-1, -1};
+
+void Wake() {
+  const int saved = errno;
+  const char byte = 1;
+  [[maybe_unused]] const auto written = write(g_wake_pipe[1], &byte, 1);
+  errno = saved;
+}
+
+void OnEndSignal(int signal) {
+  if (g_signal == 0) g_signal = signal;
+  Wake();
+}
+
+void OnResize(int signal) {
+  if (signal == SIGCONT) g_continued = 1;
+  g_resized = 1;
+  Wake();
+}
+
+// Draw on the normal screen, not the alternate one, so that the last picture is still
+// there when the program has ended. curses switches to the alternate screen as it
+// starts (and again after a suspend); once that is on its way, switch straight back.
+void LeaveAlternateScreen() {
+  doupdate();
+  std::fflush(stdout);
+  if (exit_ca_mode != nullptr) {
+    putp(exit_ca_mode);
+    std::fflush(stdout);
+  }
+  clearok(curscr, TRUE);
+}
+
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// ---------------------------------------------------------------- time
+
+constexpr double kTickNs = kTickSeconds * 1e9;
+constexpr std::int64_t kFrameNs = 1'000'000'000 / 60;
+constexpr std::int64_t kForever = INT64_MAX;
+// PollKey looks at the clock once in this many calls: cheap enough for mode A's
+// tens of millions of rounds a second, often enough to keep 60 frames a second.
+constexpr int kPollsPerClockRead = 64;
+
+double SecondsSinceLocalMidnight() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  std::tm local{};
+  const std::time_t seconds = now.tv_sec;
+  localtime_r(&seconds, &local);
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec / 1e9;
+}
+
+// ---------------------------------------------------------------- colours
+
+// PC colour numbers to curses colour numbers: the PC counts blue, green, cyan, red;
+// curses counts red, green, yellow, blue.
+constexpr short kCursesColour[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+
+struct Layout {
+  bool fits = false;
+  int top = 0;
+  int left = 0;
+  int rows = 0;  // 24 or 25: row 25 is never written by the show
+};
+
+Layout LayoutFor(int height, int width) {
+  Layout layout;
+  if (width < kColumns || height < kScrollRows) return layout;
+  layout.fits = true;
+  layout.rows = height >= kRows ? kRows : kScrollRows;
+  layout.top = (height - layout.rows) / 2;
+  layout.left = (width - kColumns) / 2;
+  return layout;
+}
+
+}  // namespace
+
+struct TerminalConsole::Impl {
+  SCREEN* curses = nullptr;
+  termios saved_termios{};
+  struct sigaction saved_actions[6]{};
+  int saved_stderr = -1;
+  int stderr_buffer = -1;
+  bool closed = false;
+
+  bool utf8 = false;
+  bool colours = false;
+  bool sixteen_colours = false;
+  short pairs[16][16] = {};  // curses pair per PC foreground and background; 0 for none yet
+  short next_pair = 1;
+
+  std::int64_t start_ns = 0;
+  std::int64_t next_frame_ns = 0;
+  std::array<std::array<Cell, kColumns>, kRows> drawn{};
+  bool drawn_valid = false;
+  std::uint64_t drawn_version = 0;
+  bool layout_changed = true;
+
+  KeyDecoder decoder;
+  std::vector<KeyDecoder::Decoded> decoded;
+  std::int64_t keys_count_after_ns = kForever;  // a key read from then on ends a sleep
+  bool woken_by_key = false;
+
+  std::int64_t tone_end_ns = 0;
+  bool open_speaker = false;
+  std::unique_ptr<Speaker> speaker;
+};
+
+std::int64_t TerminalConsole::NowNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+TerminalConsole::TerminalConsole() : impl_(std::make_unique<Impl>()) {
+  Impl& m = *impl_;
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    throw TerminalUnusable("standard input and output must be a terminal");
+  }
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') throw TerminalUnusable("TERM is not set");
+  int error = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) {
+    throw TerminalUnusable(error == 1    ? std::string("terminal type '") + term + "' is a hardcopy terminal"
+                           : error == 0  ? std::string("terminal type '") + term + "' is not known"
+                                         : std::string("no terminal database was found"));
+  }
+  const char* cup = tigetstr("cup");
+  const bool can_address = cup != nullptr && cup != reinterpret_cast<char*>(-1);
+  del_curterm(cur_term);
+  if (!can_address) {
+    throw TerminalUnusable(std::string("terminal type '") + term + "' cannot move the cursor");
+  }
+  tcgetattr(STDIN_FILENO, &m.saved_termios);
+
+  if (pipe2(g_wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) throw TerminalUnusable("cannot make a pipe");
+  struct sigaction action{};
+  sigemptyset(&action.sa_mask);
+  action.sa_handler = OnEndSignal;
+  for (std::size_t i = 0; i < std::size(kEndSignals); ++i) {
+    sigaction(kEndSignals[i], &action, &m.saved_actions[i]);
+  }
+  action.sa_handler = OnResize;
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &action, &m.saved_actions[4]);
+  sigaction(SIGCONT, &action, &m.saved_actions[5]);
+
+  // While the picture is up, whatever a library prints waits here instead of garbling it.
+  m.stderr_buffer = memfd_create("dnasaver-stderr", MFD_CLOEXEC);
+  if (m.stderr_buffer >= 0) {
+    m.saved_stderr = dup(STDERR_FILENO);
+    dup2(m.stderr_buffer, STDERR_FILENO);
+  }
+
+  m.curses = newterm(nullptr, stdout, stdin);
+  if (m.curses == nullptr) {
+    Close(Ending::kSilent);
+    throw TerminalUnusable(std::string("cannot start the terminal '") + term + "'");
+  }
+  LeaveAlternateScreen();
+
+  cbreak();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, FALSE);
+  typeahead(-1);  // input never holds back a frame
+  curs_set(0);
+  if (has_colors()) {
+    start_color();
+    m.colours = true;
+    m.sixteen_colours = COLORS >= 16;
+  }
+  m.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+
+  m.start_ns = NowNs();
+  SetStartTickOfDay(TickOfDayAt(SecondsSinceLocalMidnight()));
+  service_countdown_ = kPollsPerClockRead;
+}
+
+TerminalConsole::~TerminalConsole() { Close(Ending::kKeepPicture); }
+
+// ---------------------------------------------------------------- drawing
+
+static short PairFor(TerminalConsole::Impl& m, int foreground, int background) {
+  if (!m.colours) return 0;
+  short& pair = m.pairs[foreground][background];
+  if (pair == 0 && m.next_pair < COLOR_PAIRS) {
+    const int limit = m.sixteen_colours ? 16 : 8;
+    const short fg = kCursesColour[foreground % limit];
+    const short bg = kCursesColour[background % limit];
+    init_pair(m.next_pair, fg, bg);
+    pair = m.next_pair++;
+  }
+  return pair;
+}
+
+static void DrawCell(TerminalConsole::Impl& m, int y, int x, const Cell& cell) {
+  const int foreground = cell.foreground & 15;
+  attr_t attributes = A_NORMAL;
+  if (cell.foreground >= 16) attributes |= A_BLINK;
+  const short pair = PairFor(m, foreground, cell.background);
+  if (!m.colours) {
+    if (foreground == 0) attributes |= A_INVIS;
+  }
+  if (foreground >= 8 && (!m.colours || !m.sixteen_colours)) attributes |= A_BOLD;
+
+  if (m.utf8) {
+    wchar_t text[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.character)), L'\0'};
+    cchar_t wide{};
+    setcchar(&wide, text, attributes, pair, nullptr);
+    mvadd_wch(y, x, &wide);
+    return;
+  }
+  chtype glyph = cell.character;
+  switch (cell.character) {
+    case 0xC9: glyph = ACS_ULCORNER; break;
+    case 0xBB: glyph = ACS_URCORNER; break;
+    case 0xC8: glyph = ACS_LLCORNER; break;
+    case 0xBC: glyph = ACS_LRCORNER; break;
+    case 0xCD: glyph = ACS_HLINE; break;
+    case 0xBA: glyph = ACS_VLINE; break;
+    default:
+      if (cell.character >= 0x80) glyph = '?';
+  }
+  mvaddch(y, x, glyph | attributes | static_cast<chtype>(COLOR_PAIR(pair)));
+}
+
+namespace {
+
+void DrawTooSmall(TerminalConsole::Impl& m) {
+  bkgdset(' ' | static_cast<chtype>(COLOR_PAIR(PairFor(m, 7, 0))));
+  erase();
+  char second[64];
+  std::snprintf(second, sizeof second, "this one is %dx%d", COLS, LINES);
+  const std::string_view message[] = {"dnasaver needs a terminal of 80x24,", second};
+  for (int i = 0; i < 2; ++i) {
+    const int y = LINES / 2 - 1 + i;
+    if (y < 0 || y >= LINES) continue;
+    const int length = static_cast<int>(message[i].size());
+    const int x = length < COLS ? (COLS - length) / 2 : 0;
+    mvaddnstr(y, x, message[i].data(), COLS - x);
+  }
+}
+
+}  // namespace
+
+// Shows the model: only the cells that changed since the last frame are touched,
+// and nothing at all is sent when the picture is as it was.
+static void Render(TerminalConsole::Impl& m, const Screen& screen) {
+  if (!m.layout_changed && screen.Version() == m.drawn_version && m.drawn_valid) return;
+  const Layout layout = LayoutFor(LINES, COLS);
+  if (m.layout_changed) {
+    m.layout_changed = false;
+    m.drawn_valid = false;
+    if (!layout.fits) {
+      DrawTooSmall(m);
+      wnoutrefresh(stdscr);
+      doupdate();
+      m.drawn_version = screen.Version();
+      return;
+    }
+    bkgdset(' ' | static_cast<chtype>(COLOR_PAIR(PairFor(m, 7, 0))));
+    erase();
+  }
+  m.drawn_version = screen.Version();
+  if (!layout.fits) {
+    m.drawn_valid = true;
+    return;
+  }
+  for (int row = 1; row <= layout.rows; ++row) {
+    auto& drawn_row = m.drawn[static_cast<std::size_t>(row - 1)];
+    for (int column = 1; column <= kColumns; ++column) {
+      const Cell& cell = screen.At(row, column);
+      Cell& drawn = drawn_row[static_cast<std::size_t>(column - 1)];
+      if (m.drawn_valid && drawn == cell) continue;
+      DrawCell(m, layout.top + row - 1, layout.left + column - 1, cell);
+      drawn = cell;
+    }
+  }
+  m.drawn_valid = true;
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
+// ---------------------------------------------------------------- input and waiting
+
+namespace {
+
+[[noreturn]] void ThrowLost() { throw TerminalLost{}; }
+
+void CheckSignals() {
+  if (g_signal != 0) throw Interrupted{g_signal};
+}
+
+void DrainWakePipe() {
+  char bytes[64];
+  while (read(g_wake_pipe[0], bytes, sizeof bytes) > 0) {
+  }
+}
+
+}  // namespace
+
+// Reads whatever the terminal has sent, without blocking, into the key queue.
+static void PumpInput(TerminalConsole::Impl& m, KeyQueue& keys) {
+  CheckSignals();
+  DrainWakePipe();
+  if (g_resized != 0) {
+    g_resized = 0;
+    if (g_continued != 0) {
+      g_continued = 0;
+      LeaveAlternateScreen();
+    }
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+      resize_term(size.ws_row, size.ws_col);
+    }
+    clearok(curscr, TRUE);
+    m.layout_changed = true;
+  }
+  char buffer[4096];
+  for (;;) {
+    pollfd terminal{STDIN_FILENO, POLLIN, 0};
+    const int ready = poll(&terminal, 1, 0);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      ThrowLost();
+    }
+    if (ready == 0) break;
+    if ((terminal.revents & POLLIN) == 0) ThrowLost();  // hung up, or an error
+    const ssize_t count = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) ThrowLost();
+    m.decoder.Feed(std::string_view(buffer, static_cast<std::size_t>(count)), TerminalConsole::NowNs(),
+                   m.decoded);
+    if (static_cast<std::size_t>(count) < sizeof buffer) break;
+  }
+  m.decoder.Expire(TerminalConsole::NowNs(), m.decoded);
+  for (const auto& key : m.decoded) {
+    keys.Push(key.key);
+    if (key.at_ns >= m.keys_count_after_ns) m.woken_by_key = true;
+  }
+  m.decoded.clear();
+}
+
+namespace {
+enum class WakeOn { kNothing, kNewKey, kAnyQueuedKey };
+}
+
+// Waits until `deadline_ns`, or a key, in the kernel: the picture is brought up to
+// date first, and the only wake-ups are input, signals and the deadline.
+static void WaitUntil(TerminalConsole::Impl& m, KeyQueue& keys, const Screen& screen,
+                      std::int64_t deadline_ns, WakeOn wake) {
+  PumpInput(m, keys);
+  m.woken_by_key = false;
+  m.keys_count_after_ns = wake == WakeOn::kNewKey ? TerminalConsole::NowNs() : kForever;
+  for (;;) {
+    Render(m, screen);
+    if (m.open_speaker) {
+      m.open_speaker = false;
+      m.speaker = OpenSpeaker(&TerminalConsole::NowNs);
+    }
+    PumpInput(m, keys);
+    if (wake == WakeOn::kNewKey && m.woken_by_key) break;
+    if (wake == WakeOn::kAnyQueuedKey && !keys.empty()) break;
+    const std::int64_t now = TerminalConsole::NowNs();
+    if (now >= deadline_ns) break;
+    std::int64_t until = deadline_ns;
+    if (const auto expiry = m.decoder.Deadline()) until = std::min(until, *expiry);
+    timespec timeout{};
+    timespec* wait_for = nullptr;
+    if (until != kForever) {
+      const std::int64_t left = std::max<std::int64_t>(until - now, 0);
+      timeout.tv_sec = static_cast<time_t>(left / 1'000'000'000);
+      timeout.tv_nsec = static_cast<long>(left % 1'000'000'000);
+      wait_for = &timeout;
+    }
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_wake_pipe[0], POLLIN, 0}};
+    if (ppoll(fds, 2, wait_for, nullptr) < 0 && errno != EINTR) ThrowLost();
+  }
+  m.keys_count_after_ns = kForever;
+}
+
+void TerminalConsole::Service() {
+  service_countdown_ = kPollsPerClockRead;
+  CheckSignals();
+  Impl& m = *impl_;
+  const std::int64_t now = NowNs();
+  if (now < m.next_frame_ns) return;
+  m.next_frame_ns = now + kFrameNs;
+  PumpInput(m, keys_);
+  Render(m, screen_);
+}
+
+char TerminalConsole::DoReadKey() {
+  WaitUntil(*impl_, keys_, screen_, kForever, WakeOn::kAnyQueuedKey);
+  return static_cast<char>(keys_.Take()[0]);
+}
+
+static std::int64_t TickStartNs(const TerminalConsole::Impl& m, std::int64_t tick) {
+  return m.start_ns + static_cast<std::int64_t>(std::ceil(static_cast<double>(tick) * kTickNs));
+}
+
+std::int64_t TerminalConsole::CurrentTick() {
+  return static_cast<std::int64_t>(static_cast<double>(NowNs() - impl_->start_ns) / kTickNs);
+}
+
+void TerminalConsole::WaitForTick(std::int64_t tick) {
+  WaitUntil(*impl_, keys_, screen_, TickStartNs(*impl_, tick), WakeOn::kNothing);
+}
+
+void TerminalConsole::DoSleepSeconds(int seconds) {
+  const std::int64_t end = TickStartNs(*impl_, CurrentTick() + SleepTicks(seconds));
+  WaitUntil(*impl_, keys_, screen_, end, WakeOn::kNewKey);
+}
+
+void TerminalConsole::PrepareTones() { impl_->open_speaker = true; }
+
+void TerminalConsole::DoTone(int frequency, float ticks) {
+  Impl& m = *impl_;
+  const auto length = static_cast<std::int64_t>(ToneSubticks(ticks) * kTickNs / kSubticksPerTick);
+  std::int64_t start = NowNs();
+  if (start < m.tone_end_ns) {
+    WaitUntil(m, keys_, screen_, m.tone_end_ns, WakeOn::kNothing);
+    start = m.tone_end_ns;  // the next tone follows without a gap
+  }
+  m.tone_end_ns = start + length;
+  if (m.speaker) m.speaker->Play(frequency, start, length);
+}
+
+void TerminalConsole::DoEndProgram() {
+  if (impl_->speaker) impl_->speaker->Stop();
+  throw ProgramEnd{0};
+}
+
+// ---------------------------------------------------------------- giving the terminal back
+
+void TerminalConsole::Close(Ending ending) {
+  Impl& m = *impl_;
+  if (m.closed) return;
+  m.closed = true;
+  if (m.speaker) {
+    m.speaker->Stop();
+    m.speaker.reset();
+  }
+  if (m.curses != nullptr && ending == Ending::kKeepPicture) {
+    m.layout_changed = m.layout_changed || !m.drawn_valid;
+    Render(m, screen_);
+    const Layout layout = LayoutFor(LINES, COLS);
+    const int height = LINES;
+    curs_set(1);
+    endwin();
+    // The prompt comes on the picture's row 25, which the show leaves blank, or on
+    // a new line below the picture when the terminal has no room for that row.
+    if (!layout.fits) {
+      putp(clear_screen);
+    } else if (layout.top + kScrollRows < height) {
+      putp(tparm(cursor_address, layout.top + kScrollRows, 0));
+    } else {
+      putp(tparm(cursor_address, height - 1, 0));
+      putp("\r\n");
+    }
+    std::fflush(stdout);
+    // Nothing typed at the screensaver reaches the shell.
+    tcflush(STDIN_FILENO, TCIFLUSH);
+  }
+  tcsetattr(STDIN_FILENO, TCSANOW, &m.saved_termios);
+  for (std::size_t i = 0; i < std::size(kEndSignals); ++i) {
+    sigaction(kEndSignals[i], &m.saved_actions[i], nullptr);
+  }
+  sigaction(SIGWINCH, &m.saved_actions[4], nullptr);
+  sigaction(SIGCONT, &m.saved_actions[5], nullptr);
+  if (m.saved_stderr >= 0) {
+    dup2(m.saved_stderr, STDERR_FILENO);
+    close(m.saved_stderr);
+    m.saved_stderr = -1;
+  }
+  if (m.stderr_buffer >= 0) {
+    if (ending == Ending::kKeepPicture) {
+      char buffer[4096];
+      ssize_t count = 0;
+      lseek(m.stderr_buffer, 0, SEEK_SET);
+      while ((count = read(m.stderr_buffer, buffer, sizeof buffer)) > 0) {
+        [[maybe_unused]] const auto written = write(STDERR_FILENO, buffer, static_cast<std::size_t>(count));
+      }
+    }
+    close(m.stderr_buffer);
+    m.stderr_buffer = -1;
+  }
+}
+
+}  // namespace dnasaver

@@ -1,0 +1,63 @@
+// The console on a real terminal: the screen model shown through ncursesw, keys read
+// from the terminal, the clock on the system's monotonic clock, tones on the speaker.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "console/devices.h"
+
+namespace dnasaver {
+
+// The terminal cannot be used: not a terminal, unknown type, no cursor addressing.
+class TerminalUnusable : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The terminal went away (hang-up, read or write error).
+struct TerminalLost {};
+
+// A signal asked the program to end (Ctrl+C, SIGTERM, SIGHUP, SIGQUIT).
+struct Interrupted {
+  int signal;
+};
+
+class TerminalConsole : public Console {
+ public:
+  // Takes over the terminal on standard input and output; throws TerminalUnusable
+  // (having written nothing to the terminal) if it cannot.
+  TerminalConsole();
+  ~TerminalConsole() override;
+
+  enum class Ending {
+    kKeepPicture,  // the picture stays on the terminal, the prompt comes below it
+    kSilent,       // the terminal is gone: restore what can be, write nothing
+  };
+  // Gives the terminal back; what the program wrote to stderr meanwhile follows.
+  void Close(Ending ending);
+
+  // Monotonic nanoseconds, the clock that all waits are measured on.
+  static std::int64_t NowNs();
+
+  // Opens the sound card during the next wait, so that the first tone finds it ready.
+  void PrepareTones() override;
+
+  struct Impl;  // the terminal's state; opaque outside the implementation
+
+ protected:
+  void Service() override;
+  char DoReadKey() override;
+  void DoSleepSeconds(int seconds) override;
+  void DoTone(int frequency, float ticks) override;
+  std::int64_t CurrentTick() override;
+  void WaitForTick(std::int64_t tick) override;
+  [[noreturn]] void DoEndProgram() override;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace dnasaver
