@@ -118,11 +118,17 @@ void KeyDecoder::Byte(unsigned char byte, std::int64_t now_ns, std::vector<Decod
       if (byte >= 0x40 && byte <= 0x7e) {
         state_ = State::kGround;
         FinishCsi(byte, out);
-      } else if (byte < 0x20 || params_.size() >= kLongestSequence) {
+      } else if (byte < 0x20) {
         state_ = State::kGround;  // not a sequence any terminal sends: drop it
+      } else if (params_.size() >= kLongestSequence) {
+        state_ = State::kOverlong;  // drop it up to its final byte
       } else {
         params_ += static_cast<char>(byte);
       }
+      return;
+
+    case State::kOverlong:
+      if ((byte >= 0x40 && byte <= 0x7e) || byte < 0x20) state_ = State::kGround;
       return;
 
     case State::kLinuxFunction:
@@ -197,6 +203,7 @@ std::optional<std::int64_t> KeyDecoder::Deadline() const {
   switch (state_) {
     case State::kEscape:
     case State::kCsi:
+    case State::kOverlong:
     case State::kSs3:
     case State::kLinuxFunction:
     case State::kMouse:

@@ -66,6 +66,9 @@ void LeaveAlternateScreen() {
   std::fflush(stdout);
   if (exit_ca_mode != nullptr) {
     putp(exit_ca_mode);
+    // Leaving the alternate screen puts the cursor back where the shell had it;
+    // curses believes it is at home, so make that true.
+    if (clear_screen != nullptr) putp(clear_screen);
     std::fflush(stdout);
   }
   clearok(curscr, TRUE);
@@ -401,7 +404,7 @@ static void WaitUntil(TerminalConsole::Impl& m, KeyQueue& keys, const Screen& sc
       m.open_speaker = false;
       m.speaker = OpenSpeaker(&TerminalConsole::NowNs);
     }
-    PumpInput(m, keys);
+    if (m.layout_changed) continue;  // a resize came in: show it before waiting
     if (wake == WakeOn::kNewKey && m.woken_by_key) break;
     if (wake == WakeOn::kAnyQueuedKey && !keys.empty()) break;
     const std::int64_t now = TerminalConsole::NowNs();
@@ -418,6 +421,7 @@ static void WaitUntil(TerminalConsole::Impl& m, KeyQueue& keys, const Screen& sc
     }
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_wake_pipe[0], POLLIN, 0}};
     if (ppoll(fds, 2, wait_for, nullptr) < 0 && errno != EINTR) ThrowLost();
+    PumpInput(m, keys);
   }
   m.keys_count_after_ns = kForever;
 }

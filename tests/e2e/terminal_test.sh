@@ -1,0 +1,170 @@
+#!/usr/bin/env bash
+# End-to-end checks of dnasaver in a real terminal: tmux runs it, send-keys types,
+# capture-pane reads the screen with its colours.
+# Usage: terminal_test.sh PATH_TO_DNASAVER
+set -u
+DNASAVER=$(realpath "$1")
+SOCKET="dnasaver-e2e-$$"
+WORK=$(mktemp -d)
+failures=0
+trap 'tmux -L "$SOCKET" kill-server 2>/dev/null; rm -rf "$WORK"' EXIT
+
+tm() { tmux -L "$SOCKET" "$@" 2>>"$WORK/tmux.log"; }
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+screen_of() { tm capture-pane -p -t "$1"; }
+colours_of() { tm capture-pane -e -p -t "$1"; }
+# wait_for PANE TEXT SECONDS: until the pane shows TEXT.
+wait_for() {
+  local deadline=$((SECONDS + $3))
+  while [ $SECONDS -le $deadline ]; do
+    screen_of "$1" | grep -qF -- "$2" && return 0
+    sleep 0.1
+  done
+  echo "--- pane $1 after waiting for '$2':"; screen_of "$1"; return 1
+}
+# A pane running a plain shell, with the program's status written to a file at its end.
+new_pane() {  # NAME COLUMNS ROWS: a session of its own, so that it has its own size
+  tm new-session -d -s "$1" -x "$2" -y "$3" "bash --norc --noprofile"
+  sleep 0.3
+  tm send-keys -t "$1" "PS1='$ '; cd $WORK; clear" Enter
+}
+run_in() {  # NAME: starts the program in the pane's shell
+  tm send-keys -t "$1" "$DNASAVER; echo \"status=\$?\" > $WORK/$1.status" Enter
+}
+status_of() {  # NAME SECONDS
+  local deadline=$((SECONDS + $2))
+  while [ $SECONDS -le $deadline ]; do
+    [ -s "$WORK/$1.status" ] && { cat "$WORK/$1.status"; return 0; }
+    sleep 0.1
+  done
+  echo "status=none"
+}
+terminal_is_sane() {  # NAME: echo and line editing are back and the cursor shows
+  tm send-keys -t "$1" "stty -a | tr ' ' '\n' | grep -xE -- '-?(echo|icanon)' | tr '\n' ' ' > $WORK/$1.stty" Enter
+  sleep 0.5
+  [ "$(cat "$WORK/$1.stty" 2>/dev/null)" = "icanon echo " ] || { echo "stty: $(cat "$WORK/$1.stty")"; return 1; }
+  [ "$(tm display -p -t "$1" '#{cursor_flag}')" = 1 ] || { echo "cursor hidden"; return 1; }
+  [ "$(tm display -p -t "$1" '#{alternate_on}')" = 0 ] || { echo "alternate screen left on"; return 1; }
+}
+
+tm -f /dev/null new-session -d -s e2e -x 80 -y 25 "sleep 600"
+tm set -g escape-time 0
+tm set -g default-terminal tmux-256color
+tm set -g status off
+
+# ---------------------------------------------------------------- no terminal, arguments
+out=$("$DNASAVER" </dev/null 2>"$WORK/err"); code=$?
+if [ $code -eq 1 ] && [ -z "$out" ] && grep -q '^dnasaver: ' "$WORK/err" && [ "$(wc -l <"$WORK/err")" -eq 1 ]; then
+  pass "no terminal: one line on stderr, status 1, nothing on stdout"
+else
+  fail "no terminal: status $code, stdout '$out', stderr '$(cat "$WORK/err")'"
+fi
+"$DNASAVER" --help >"$WORK/help" && grep -q Usage "$WORK/help" && pass "--help" || fail "--help"
+"$DNASAVER" --version | grep -q '^dnasaver [0-9]' && pass "--version" || fail "--version"
+"$DNASAVER" --bogus 2>/dev/null; [ $? -eq 2 ] && pass "unknown argument: status 2" || fail "unknown argument"
+
+new_pane badterm 80 25
+tm send-keys -t badterm "TERM=no-such-terminal $DNASAVER; echo status=\$?" Enter
+wait_for badterm "status=1" 5 && screen_of badterm | grep -q "dnasaver: terminal type 'no-such-terminal' is not known" \
+  && pass "unknown TERM: message and status 1" || fail "unknown TERM"
+tm send-keys -t badterm "TERM=dumb $DNASAVER; echo status=\$?" Enter
+wait_for badterm "cannot move the cursor" 5 && pass "dumb terminal refused" || fail "dumb terminal"
+
+# ---------------------------------------------------------------- three runs side by side
+new_pane fast 80 25
+new_pane names 80 24
+new_pane box 100 30
+for p in fast names box; do run_in $p; done
+
+if wait_for fast "THE HELIXOMARVENTIS!" 3; then
+  row4=$(colours_of fast | sed -n 4p)
+  row8=$(colours_of fast | sed -n 8p)
+  # Title in green; D, N and A in blue, red and light green, all on black.
+  if echo "$row4" | grep -qF $'\e[32mTHE HELIXOMARVENTIS!' &&
+     echo "$row8" | grep -qF $'\e[34mD' && echo "$row8" | grep -qF $'\e[31mN' &&
+     echo "$row8" | grep -qF $'\e[92mAAAAA' && colours_of fast | grep -qF $'\e[40m'; then
+    pass "intro: title and block letters in their colours"
+  else
+    fail "intro colours:"; echo "$row4" | cat -v; echo "$row8" | cat -v
+  fi
+  letters=$(screen_of fast | sed -n 1,24p | tr -d 'ACGT \n' | tr -d 'DNAHELIXOMRVTS!' | wc -c)
+  [ "$letters" -eq 0 ] && pass "intro: rows 1 to 24 hold base letters only" || fail "intro fill has $letters stray characters"
+  [ -z "$(screen_of fast | sed -n 25p | tr -d ' ')" ] && pass "intro: row 25 blank" || fail "row 25 written"
+else
+  fail "intro never appeared"
+fi
+
+# The arrow key cuts the hold short, and the menu ignores it; Escape too.
+tm send-keys -t fast Up
+wait_for fast "F. Quentarbloom" 3 && pass "a key cuts the hold short" || fail "menu after a key"
+tm send-keys -t fast Escape Down F1 Home 9 z Enter
+sleep 0.5
+if screen_of fast | grep -qF "A. Version 1 (fast)" && ! screen_of fast | grep -q "Loading"; then
+  pass "menu ignores arrows, function keys, Escape, digits and other letters"
+else
+  fail "menu reacted to a refused key"; screen_of fast
+fi
+colours_of fast | grep -qF $'\e[36mA. Version 1 (fast)' && pass "menu in cyan" || fail "menu colour"
+
+# Resize: too small shows the size it needs, then the picture comes back whole.
+tm resize-window -t fast -x 60 -y 20
+wait_for fast "needs a terminal of 80x24" 3 && screen_of fast | grep -qF "this one is 60x20" \
+  && pass "too small: says what it needs" || fail "too-small message"
+tm resize-window -t fast -x 80 -y 25
+wait_for fast "E. Version 5 (sleep + full names)" 3 && [ "$(screen_of fast | sed -n 3p)" = "  A. Version 1 (fast)" ] \
+  && pass "resize back: the menu whole again" || fail "menu after resize"
+[ ! -s "$WORK/fast.status" ] && pass "resizes did not end the program" || fail "program ended on a resize"
+
+tm send-keys -t fast a
+tm send-keys -t names D
+tm send-keys -t box f
+wait_for fast "Loading data..." 4 && pass "mode A opening types its lines" || fail "mode A opening"
+wait_for box "QUENTARBLOOMS" 8 && pass "mode F draws the credits box" || fail "box never drawn"
+if screen_of box | grep -q '╔═══════════════════════╗'; then pass "box frame in box-drawing characters"; else fail "box frame"; fi
+sleep 7.5  # the rest of the typed lines and the pause, then the stream runs
+# Row 24 fills as the stream runs; the rows above it are full.
+stream=$(screen_of fast | sed -n 1,23p | tr -d 'ACGT\n' | wc -c)
+[ "$(screen_of fast | sed -n 1,23p | tr -d '\n' | wc -c)" -eq 1840 ] && [ "$stream" -eq 0 ] && pass "mode A: the rows full of letters" || { fail "mode A stream ($stream other characters)"; screen_of fast; }
+
+tm send-keys -t fast Escape
+tm send-keys -t names Escape
+tm send-keys -t box Escape
+[ "$(status_of fast 2)" = status=0 ] && pass "Escape ends mode A with status 0" || fail "mode A exit status"
+[ "$(status_of names 2)" = status=0 ] && pass "Escape ends mode D with status 0" || fail "mode D exit status"
+[ "$(status_of box 4)" = status=0 ] && pass "Escape ends mode F with status 0" || fail "mode F exit status"
+sleep 0.3
+[ "$(screen_of fast | sed -n 1,22p | tr -d '\n' | wc -c)" -eq 1760 ] &&
+  [ "$(screen_of fast | sed -n 1,22p | tr -d 'ACGT\n' | wc -c)" -eq 0 ] && pass "mode A leaves its stream on the screen" \
+  || { fail "stream gone after exit"; screen_of fast; }
+[ "$(screen_of box | grep -c '^\$ *$')" -ge 1 ] && [ -z "$(screen_of box | grep -v '^\$ *$' | tr -d ' \n')" ] && pass "mode F ends on a cleared screen" || { fail "box screen after exit"; screen_of box; }
+for p in fast names box; do
+  terminal_is_sane $p && pass "$p: terminal sane afterwards" || fail "$p: terminal not restored"
+done
+tm send-keys -t fast "echo typed-after" Enter
+wait_for fast "typed-after" 2 >/dev/null && ! screen_of fast | grep -q '^\$ \^\[' && pass "shell takes input again" || fail "shell input"
+
+# ---------------------------------------------------------------- Ctrl+C and a killed pane
+new_pane interrupt 80 25
+# An interactive shell drops the rest of a command line after Ctrl+C; this one keeps it.
+tm send-keys -t interrupt "bash -c \"trap '' INT; $DNASAVER; echo status=\\\$? > $WORK/interrupt.status\"" Enter
+wait_for interrupt "THE HELIXOMARVENTIS!" 3 >/dev/null
+tm send-keys -t interrupt C-c
+[ "$(status_of interrupt 2)" = status=130 ] && pass "Ctrl+C: status 130" || fail "Ctrl+C status $(status_of interrupt 0)"
+terminal_is_sane interrupt && pass "Ctrl+C: terminal sane" || fail "Ctrl+C: terminal not restored"
+
+tm new-session -d -s doomed -x 80 -y 25 "exec $DNASAVER"
+sleep 1
+pid=$(pgrep -n -f "^$DNASAVER\$")
+if [ -n "$pid" ]; then
+  tm kill-session -t doomed
+  for _ in $(seq 20); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$pid" 2>/dev/null && { fail "still running 2 s after its pane was killed"; kill -9 "$pid"; } \
+    || pass "gone once its pane is killed"
+else
+  fail "could not find the process in the doomed pane"
+fi
+
+[ $failures -gt 0 ] && [ -s "$WORK/tmux.log" ] && { echo "--- tmux said:"; cat "$WORK/tmux.log"; }
+echo "$failures failure(s)"
+[ $failures -eq 0 ]
