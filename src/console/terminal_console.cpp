@@ -75,6 +75,40 @@ void LeaveAlternateScreen() {
 }
 
 constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+// What a crash needs to give the terminal back, made ready while nothing is wrong.
+termios g_shell_termios{};
+char g_reset_sequence[128] = {};
+std::size_t g_reset_length = 0;
+int g_crash_stderr = -1;  // the real stderr
+int g_crash_buffer = -1;  // what was held back from it
+
+void Append(const char* capability) {
+  if (capability == nullptr || capability == reinterpret_cast<char*>(-1)) return;
+  const std::size_t length = std::strlen(capability);
+  if (g_reset_length + length >= sizeof g_reset_sequence) return;
+  std::memcpy(g_reset_sequence + g_reset_length, capability, length);
+  g_reset_length += length;
+}
+
+// A crash still leaves a usable terminal and its message: only async-signal-safe calls.
+void OnCrash(int signal) {
+  tcsetattr(STDIN_FILENO, TCSANOW, &g_shell_termios);
+  [[maybe_unused]] auto written = write(STDOUT_FILENO, g_reset_sequence, g_reset_length);
+  if (g_crash_stderr >= 0) {
+    char buffer[1024];
+    ssize_t count = 0;
+    off_t at = 0;
+    while ((count = pread(g_crash_buffer, buffer, sizeof buffer, at)) > 0) {
+      written = write(g_crash_stderr, buffer, static_cast<std::size_t>(count));
+      at += count;
+    }
+    dup2(g_crash_stderr, STDERR_FILENO);
+  }
+  std::signal(signal, SIG_DFL);
+  raise(signal);
+}
 
 // ---------------------------------------------------------------- time
 
@@ -197,6 +231,19 @@ TerminalConsole::TerminalConsole() : impl_(std::make_unique<Impl>()) {
   }
 
   m.curses = newterm(nullptr, stdout, stdin);
+  if (m.curses != nullptr) {
+    g_shell_termios = m.saved_termios;
+    Append(exit_attribute_mode);
+    Append(cursor_normal);
+    Append("\r\n");
+    g_crash_stderr = m.saved_stderr;
+    g_crash_buffer = m.stderr_buffer;
+    struct sigaction crash{};
+    sigemptyset(&crash.sa_mask);
+    crash.sa_handler = OnCrash;
+    crash.sa_flags = SA_RESETHAND;
+    for (const int signal : kCrashSignals) sigaction(signal, &crash, nullptr);
+  }
   if (m.curses == nullptr) {
     Close(Ending::kSilent);
     throw TerminalUnusable(std::string("cannot start the terminal '") + term + "'");
@@ -515,6 +562,8 @@ void TerminalConsole::Close(Ending ending) {
   }
   sigaction(SIGWINCH, &m.saved_actions[4], nullptr);
   sigaction(SIGCONT, &m.saved_actions[5], nullptr);
+  for (const int signal : kCrashSignals) std::signal(signal, SIG_DFL);
+  g_crash_stderr = -1;
   if (m.saved_stderr >= 0) {
     dup2(m.saved_stderr, STDERR_FILENO);
     close(m.saved_stderr);

@@ -29,8 +29,15 @@ new_pane() {  # NAME COLUMNS ROWS: a session of its own, so that it has its own 
   sleep 0.3
   tm send-keys -t "$1" "PS1='$ '; cd $WORK; clear" Enter
 }
-run_in() {  # NAME: starts the program in the pane's shell
-  tm send-keys -t "$1" "$DNASAVER; echo \"status=\$?\" > $WORK/$1.status" Enter
+run_in() {  # NAME [VARIABLE=VALUE ...]: starts the program in the pane's shell
+  local name=$1; shift
+  tm send-keys -t "$name" "$* $DNASAVER; echo \"status=\$?\" > $WORK/$name.status" Enter
+}
+loads_audio() {  # NAME: whether the pane's program has the audio library loaded
+  local pid
+  pid=$(pgrep -f "^$DNASAVER\$" | while read -r p; do
+    [ "$(tm display -p -t "$1" '#{pane_tty}')" = "$(readlink /proc/"$p"/fd/0)" ] && echo "$p"; done)
+  [ -n "$pid" ] && grep -q libSDL2 /proc/"$pid"/maps
 }
 status_of() {  # NAME SECONDS
   local deadline=$((SECONDS + $2))
@@ -75,7 +82,9 @@ wait_for badterm "cannot move the cursor" 5 && pass "dumb terminal refused" || f
 new_pane fast 80 25
 new_pane names 80 24
 new_pane box 100 30
+new_pane sound 80 25
 for p in fast names box; do run_in $p; done
+run_in sound SDL_AUDIODRIVER=dummy
 
 if wait_for fast "THE HELIXOMARVENTIS!" 3; then
   row4=$(colours_of fast | sed -n 4p)
@@ -119,6 +128,8 @@ wait_for fast "E. Version 5 (sleep + full names)" 3 && [ "$(screen_of fast | sed
 tm send-keys -t fast a
 tm send-keys -t names D
 tm send-keys -t box f
+tm send-keys -t sound Space
+wait_for sound "F. Quentarbloom" 3 >/dev/null && tm send-keys -t sound c
 wait_for fast "Loading data..." 4 && pass "mode A opening types its lines" || fail "mode A opening"
 wait_for box "QUENTARBLOOMS" 8 && pass "mode F draws the credits box" || fail "box never drawn"
 if screen_of box | grep -q '╔═══════════════════════╗'; then pass "box frame in box-drawing characters"; else fail "box frame"; fi
@@ -126,6 +137,25 @@ sleep 7.5  # the rest of the typed lines and the pause, then the stream runs
 # Row 24 fills as the stream runs; the rows above it are full.
 stream=$(screen_of fast | sed -n 1,23p | tr -d 'ACGT\n' | wc -c)
 [ "$(screen_of fast | sed -n 1,23p | tr -d '\n' | wc -c)" -eq 1840 ] && [ "$stream" -eq 0 ] && pass "mode A: the rows full of letters" || { fail "mode A stream ($stream other characters)"; screen_of fast; }
+
+if loads_audio fast || loads_audio names || loads_audio box; then
+  fail "a show without tones loaded the audio library"
+else
+  pass "modes A, D and F leave the audio library alone"
+fi
+wait_for sound "SOUND!" 2 >/dev/null
+sleep 1
+loads_audio sound && pass "mode C opened the audio device" || fail "mode C has no audio library loaded"
+tm send-keys -t sound Escape
+[ "$(status_of sound 2)" = status=0 ] && pass "Escape ends mode C with status 0" || fail "mode C exit status"
+sleep 0.3
+if screen_of sound | grep -qiE 'alsa|sdl|audio|sound device|error|fail|cannot'; then
+  fail "mode C: something was printed about audio"; screen_of sound
+elif ! screen_of sound | grep -qE '^[ACGT]{8,}'; then
+  fail "mode C: no stream left on the screen"; screen_of sound
+else
+  pass "mode C: stream left on the screen, nothing printed about audio"
+fi
 
 tm send-keys -t fast Escape
 tm send-keys -t names Escape
@@ -138,7 +168,7 @@ sleep 0.3
   [ "$(screen_of fast | sed -n 1,22p | tr -d 'ACGT\n' | wc -c)" -eq 0 ] && pass "mode A leaves its stream on the screen" \
   || { fail "stream gone after exit"; screen_of fast; }
 [ "$(screen_of box | grep -c '^\$ *$')" -ge 1 ] && [ -z "$(screen_of box | grep -v '^\$ *$' | tr -d ' \n')" ] && pass "mode F ends on a cleared screen" || { fail "box screen after exit"; screen_of box; }
-for p in fast names box; do
+for p in fast names box sound; do
   terminal_is_sane $p && pass "$p: terminal sane afterwards" || fail "$p: terminal not restored"
 done
 tm send-keys -t fast "echo typed-after" Enter
