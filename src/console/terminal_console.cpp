@@ -478,6 +478,9 @@ void TerminalConsole::Service() {
   CheckSignals();
   Impl& m = *impl_;
   const std::int64_t now = NowNs();
+  // A lone Escape is settled as soon as its delay is up, not at the next frame.
+  const auto escape_due = m.decoder.Deadline();
+  if (escape_due && now >= *escape_due) PumpInput(m, keys_);
   if (now < m.next_frame_ns) return;
   m.next_frame_ns = now + kFrameNs;
   PumpInput(m, keys_);
