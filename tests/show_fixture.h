@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/simulated_console.h"
+#include "show/intro_menu.h"
 #include "show/show_state.h"
 
 namespace dnasaver::testing {
@@ -16,6 +17,11 @@ struct SimulatedShow {
   ShowState show;
 
   const Screen& screen() const { return console.screen(); }
+  // Start-up through the menu with `key` pressed as the hold ends; the mode is left to the test.
+  void StartUpChoosing(char key) {
+    console.PressAt(SimulatedConsole::Ticks(SleepTicks(5)), KeyText::Char(static_cast<unsigned char>(key)));
+    StartUp(show);
+  }
   // Row text from a column on, `length` cells long.
   std::string Text(int row, int column, int length) const {
     return screen().RowText(row).substr(static_cast<std::size_t>(column - 1),

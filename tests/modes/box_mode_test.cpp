@@ -100,8 +100,7 @@ TEST(BoxMode, BoxesStandWhereDrawnOrAtColumn1OneRowLowerWhenTheyDoNotFit) {
 
 TEST(BoxMode, HoldsTwoSecondsClearsAndEndsOnEscapeDuringAHold) {
   SimulatedShow run(70000.0);
-  run.console.PressAt(Ticks(91), KeyText::Char('f'));
-  StartUp(run.show);
+  run.StartUpChoosing('f');
   const auto opened = run.console.Now() + Ticks(18 + 36);
   Random mirror = run.console.random();
   const BoxDraw first = PlanBox(mirror);

@@ -15,12 +15,6 @@ namespace {
 using testing::SimulatedShow;
 using testing::Ticks;
 
-// Start-up through the menu with `key` chosen; the mode's opening and loop are left to the test.
-void UpToTheMode(SimulatedShow& run, char key) {
-  run.console.PressAt(Ticks(91), KeyText::Char(static_cast<unsigned char>(key)));
-  StartUp(run.show);
-}
-
 // The letters the next `rounds` rounds write, worked out from a copy of the generator.
 struct Mirror {
   Random random;
@@ -70,7 +64,7 @@ void ExpectStream(const SimulatedShow& run, const std::string& letters) {
 
 TEST(FastMode, StreamRunsOnFromTheIntroSlotsAtRow6InColour3UntilEscape) {
   SimulatedShow run(45296.0);
-  UpToTheMode(run, 'a');
+  run.StartUpChoosing('a');
   Mirror mirror{run.console.random(), run.show.LetterSlots, {}, {}, {}};
   for (int round = 0; round < 1000; ++round) mirror.Round(false);
   run.console.PressAtPoll(1000, kEscape);
@@ -84,7 +78,7 @@ TEST(FastMode, StreamRunsOnFromTheIntroSlotsAtRow6InColour3UntilEscape) {
 
 TEST(FastMode, FirstRoundWritesAnIntroLetterAgainForAZeroPick) {
   SimulatedShow run(45296.0);
-  UpToTheMode(run, 'A');
+  run.StartUpChoosing('A');
   const auto intro_slots = run.show.LetterSlots;
   run.console.PressAtPoll(1, kEscape);
   Random next = run.console.random();
@@ -99,7 +93,7 @@ TEST(FastMode, FirstRoundWritesAnIntroLetterAgainForAZeroPick) {
 
 TEST(FastMode, EscapeBehindOtherKeysEndsOnceTheyHaveBeenTaken) {
   SimulatedShow run(45296.0);
-  UpToTheMode(run, 'a');
+  run.StartUpChoosing('a');
   for (unsigned char c : {'x', 'q', '\r'}) run.console.PressAtPoll(10, KeyText::Char(c));
   run.console.PressAtPoll(10, KeyText::Extended(72));
   run.console.PressAtPoll(10, kEscape);
@@ -127,7 +121,7 @@ TEST(RandomMode, PauseStep) {
 // The virtual time at which the chosen mode's loop begins.
 SimulatedConsole::Subticks OpeningEnds(double time_of_day, char key) {
   SimulatedShow probe(time_of_day);
-  UpToTheMode(probe, key);
+  probe.StartUpChoosing(key);
   ModeOpening(probe.show, key);
   return probe.console.Now();
 }
@@ -135,7 +129,7 @@ SimulatedConsole::Subticks OpeningEnds(double time_of_day, char key) {
 TEST(RandomMode, PauseNumberComesFirstAndSleepsComeBetweenUpdateAndWrite) {
   const auto opened = OpeningEnds(45296.0, 'B');
   SimulatedShow run(45296.0);
-  UpToTheMode(run, 'b');
+  run.StartUpChoosing('b');
   Mirror mirror{run.console.random(), run.show.LetterSlots, {}, {}, {}};
   int rounds = 0;
   while (mirror.sleeps.size() < 3) {  // up to the third sleeping round, its letters written
@@ -165,7 +159,7 @@ TEST(RandomMode, PauseNumberComesFirstAndSleepsComeBetweenUpdateAndWrite) {
 TEST(RandomMode, KeyCutsASleepShortAndEscapeEndsAfterThatRoundsLetters) {
   const auto opened = OpeningEnds(45296.0, 'B');
   SimulatedShow run(45296.0);
-  UpToTheMode(run, 'b');
+  run.StartUpChoosing('b');
   Mirror mirror{run.console.random(), run.show.LetterSlots, {}, {}, {}};
   int rounds = 0;
   while (mirror.sleeps.empty()) {
@@ -183,7 +177,7 @@ TEST(RandomMode, KeyCutsASleepShortAndEscapeEndsAfterThatRoundsLetters) {
 TEST(SoundMode, ATonePerSlotThatTakesALetterInSlotOrderBackToBack) {
   const auto opened = OpeningEnds(45296.0, 'C');
   SimulatedShow run(45296.0);
-  UpToTheMode(run, 'c');
+  run.StartUpChoosing('c');
 
   Mirror mirror{run.console.random(), run.show.LetterSlots, {}, {}, {}};
   for (int round = 0; round < 300; ++round) mirror.Round(false);

@@ -105,8 +105,7 @@ TEST(NameChain, ARow23WordThatDoesNotFitLandsOnRow24AndScrollsTheScreenUp) {
 
 TEST(FastNamesMode, ChainClearAndKeyCheckEndOnAClearedScreen) {
   SimulatedShow run(40000.0);
-  run.console.PressAt(Ticks(91), KeyText::Char('d'));
-  StartUp(run.show);
+  run.StartUpChoosing('d');
   const auto menu_done = run.console.Now();
   run.console.PressAtPoll(3, KeyText::Char('z'));
   run.console.PressAtPoll(3, kEscape);
@@ -121,8 +120,7 @@ TEST(FastNamesMode, ChainClearAndKeyCheckEndOnAClearedScreen) {
 
 TEST(SleepNamesMode, HoldsEachChainASecondAndAKeyCutsTheHoldShort) {
   SimulatedShow run(40000.0);
-  run.console.PressAt(Ticks(91), KeyText::Char('E'));
-  StartUp(run.show);
+  run.StartUpChoosing('E');
   const auto opened = run.console.Now() + Ticks(18 + 36);
   Random mirror = run.console.random();
   const ChainPlan first = PlanChain(mirror);
