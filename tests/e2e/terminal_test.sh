@@ -182,6 +182,12 @@ wait_for interrupt "THE HELIXOMARVENTIS!" 3 >/dev/null
 tm send-keys -t interrupt C-c
 [ "$(status_of interrupt 2)" = status=130 ] && pass "Ctrl+C: status 130" || fail "Ctrl+C status $(status_of interrupt 0)"
 terminal_is_sane interrupt && pass "Ctrl+C: terminal sane" || fail "Ctrl+C: terminal not restored"
+rm -f "$WORK/interrupt.status"
+run_in interrupt
+wait_for interrupt "THE HELIXOMARVENTIS!" 3 >/dev/null
+pkill -TERM -f "^$DNASAVER\$"
+[ "$(status_of interrupt 2)" = status=143 ] && pass "SIGTERM: status 143" || fail "SIGTERM status $(status_of interrupt 0)"
+terminal_is_sane interrupt && pass "SIGTERM: terminal sane" || fail "SIGTERM: terminal not restored"
 
 tm new-session -d -s doomed -x 80 -y 25 "exec $DNASAVER"
 sleep 1
