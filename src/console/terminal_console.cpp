@@ -451,7 +451,6 @@ static void WaitUntil(TerminalConsole::Impl& m, KeyQueue& keys, const Screen& sc
       m.open_speaker = false;
       m.speaker = OpenSpeaker(&TerminalConsole::NowNs);
     }
-    if (m.layout_changed) continue;  // a resize came in: show it before waiting
     if (wake == WakeOn::kNewKey && m.woken_by_key) break;
     if (wake == WakeOn::kAnyQueuedKey && !keys.empty()) break;
     const std::int64_t now = TerminalConsole::NowNs();
