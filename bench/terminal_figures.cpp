@@ -130,26 +130,24 @@ int main(int argc, char** argv) {
     std::printf("peak memory in mode A:        %6ld kB\n", child.PeakKb());
     std::printf("Escape to exit in mode A:     %6.1f ms\n", EscapeToExitMs(child));
   }
-  {
-    Child child = Start(path);
+  // A waiting show, and the show with tones (SDL's dummy driver stands in for a sound card).
+  struct Waiting {
+    char key;
+    const char* label;
+    const char* audio_driver;
+    const char* name;
+  };
+  for (const Waiting& w : {Waiting{'f', "QUENTARBLOOM!", nullptr, "F"},
+                           Waiting{'c', "SOUND!", "dummy", "C"}}) {
+    Child child = Start(path, w.audio_driver);
     child.Read(2.0, "HELIXOMARVENTIS");
-    child.Type("f");
-    child.Read(2.0, "QUENTARBLOOM!");
+    const char key[2] = {w.key, '\0'};
+    child.Type(key);
+    child.Read(12.0, w.label);
     child.Read(3.0);
-    std::printf("mode F CPU:                   %6.2f %% of a core\n", 100.0 * CpuShare(child, 4.0));
-    std::printf("peak memory in mode F:        %6ld kB\n", child.PeakKb());
-    double total = 0;
-    std::printf("Escape to exit in mode F:     %6.1f ms\n", total = EscapeToExitMs(child));
-  }
-  {
-    Child child = Start(path, "dummy");
-    child.Read(2.0, "HELIXOMARVENTIS");
-    child.Type("c");
-    child.Read(12.0, "SOUND!");
-    child.Read(2.5);
-    std::printf("mode C CPU, audio on (dummy): %6.2f %% of a core\n", 100.0 * CpuShare(child, 5.0));
-    std::printf("peak memory in mode C:        %6ld kB\n", child.PeakKb());
-    EscapeToExitMs(child);
+    std::printf("mode %s CPU:                   %6.2f %% of a core\n", w.name, 100.0 * CpuShare(child, 4.0));
+    std::printf("peak memory in mode %s:        %6ld kB\n", w.name, child.PeakKb());
+    std::printf("Escape to exit in mode %s:     %6.1f ms\n", w.name, EscapeToExitMs(child));
   }
   return 0;
 }
