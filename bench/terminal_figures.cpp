@@ -137,15 +137,16 @@ int main(int argc, char** argv) {
     const char* audio_driver;
     const char* name;
   };
-  for (const Waiting& w : {Waiting{'f', "QUENTARBLOOM!", nullptr, "F"},
-                           Waiting{'c', "SOUND!", "dummy", "C"}}) {
+  for (const Waiting& w :
+       {Waiting{'f', "QUENTARBLOOM!", nullptr, "F"}, Waiting{'c', "SOUND!", "dummy", "C"}}) {
     Child child = Start(path, w.audio_driver);
     child.Read(2.0, "HELIXOMARVENTIS");
     const char key[2] = {w.key, '\0'};
     child.Type(key);
     child.Read(12.0, w.label);
     child.Read(3.0);
-    std::printf("mode %s CPU:                   %6.2f %% of a core\n", w.name, 100.0 * CpuShare(child, 4.0));
+    std::printf("mode %s CPU:                   %6.2f %% of a core\n", w.name,
+                100.0 * CpuShare(child, 4.0));
     std::printf("peak memory in mode %s:        %6ld kB\n", w.name, child.PeakKb());
     std::printf("Escape to exit in mode %s:     %6.1f ms\n", w.name, EscapeToExitMs(child));
   }

@@ -19,7 +19,8 @@ struct SimulatedShow {
   const Screen& screen() const { return console.screen(); }
   // Start-up through the menu with `key` pressed as the hold ends; the mode is left to the test.
   void StartUpChoosing(char key) {
-    console.PressAt(SimulatedConsole::Ticks(SleepTicks(5)), KeyText::Char(static_cast<unsigned char>(key)));
+    console.PressAt(SimulatedConsole::Ticks(SleepTicks(5)),
+                    KeyText::Char(static_cast<unsigned char>(key)));
     StartUp(show);
   }
   // Row text from a column on, `length` cells long.

@@ -15,8 +15,8 @@ int ToneSubticks(float ticks) {
 // The clock keeps hundredths of a second, worked out from the tick count.
 float TimeOfDayAtTick(std::int64_t tick_of_day) {
   const std::int64_t hundredths = tick_of_day * 8640000 / kTicksPerDay;
-  const double seconds = static_cast<double>(hundredths / 100) +
-                         static_cast<double>(hundredths % 100) / 100.0;
+  const double seconds =
+      static_cast<double>(hundredths / 100) + static_cast<double>(hundredths % 100) / 100.0;
   return static_cast<float>(seconds);
 }
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <array>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -130,11 +130,26 @@ class Console {
   virtual ~Console() = default;
 
   // Text screen.
-  void ClearScreen() { Touch(); screen_.ClearScreen(); }
-  void SetColour(int foreground, int background) { Touch(); screen_.SetColour(foreground, background); }
-  void Locate(int row, int column) { Touch(); screen_.Locate(row, column); }
-  void Put(std::string_view text) { Touch(); screen_.Put(text); }
-  void PutLine(std::string_view text) { Touch(); screen_.PutLine(text); }
+  void ClearScreen() {
+    Touch();
+    screen_.ClearScreen();
+  }
+  void SetColour(int foreground, int background) {
+    Touch();
+    screen_.SetColour(foreground, background);
+  }
+  void Locate(int row, int column) {
+    Touch();
+    screen_.Locate(row, column);
+  }
+  void Put(std::string_view text) {
+    Touch();
+    screen_.Put(text);
+  }
+  void PutLine(std::string_view text) {
+    Touch();
+    screen_.PutLine(text);
+  }
   const Screen& screen() const { return screen_; }
 
   // Keys. PollKey is on the show's hottest path: a counter and a queue look-up,
@@ -144,11 +159,20 @@ class Console {
     if (--service_countdown_ <= 0) Service();
     return keys_.Take();
   }
-  char ReadKey() { Touch(); return DoReadKey(); }
+  char ReadKey() {
+    Touch();
+    return DoReadKey();
+  }
 
   // Clock and tone.
-  void SleepSeconds(int seconds) { Touch(); DoSleepSeconds(seconds); }
-  void Tone(int frequency, float ticks) { Touch(); DoTone(frequency, ticks); }
+  void SleepSeconds(int seconds) {
+    Touch();
+    DoSleepSeconds(seconds);
+  }
+  void Tone(int frequency, float ticks) {
+    Touch();
+    DoTone(frequency, ticks);
+  }
   // A hint that tones are coming, so that a sound device can be made ready in time.
   virtual void PrepareTones() {}
   // Steps once per tick. Reading it again with nothing else in between waits for
@@ -161,9 +185,18 @@ class Console {
   }
 
   // Chance.
-  void SeedRandom(double value) { Touch(); random_.Seed(value); }
-  float Rnd() { Touch(); return random_.Next(); }
-  std::int16_t RandomBelow(std::int16_t n) { Touch(); return random_.Below(n); }
+  void SeedRandom(double value) {
+    Touch();
+    random_.Seed(value);
+  }
+  float Rnd() {
+    Touch();
+    return random_.Next();
+  }
+  std::int16_t RandomBelow(std::int16_t n) {
+    Touch();
+    return random_.Below(n);
+  }
 
  protected:
   // Runs every `service_countdown_` polls; sets the countdown for the next time.

@@ -94,13 +94,17 @@ void KeyDecoder::Byte(unsigned char byte, std::int64_t now_ns, std::vector<Decod
         case 'H': Emit(KeyText::Extended(kHome), out); break;
         case 'F': Emit(KeyText::Extended(kEnd), out); break;
         case 'E': Emit(KeyText::Extended(kCentre), out); break;
-        case 'P': case 'Q': case 'R': case 'S':
+        case 'P':
+        case 'Q':
+        case 'R':
+        case 'S':
           Emit(KeyText::Extended(static_cast<unsigned char>(kF1 + (byte - 'P'))), out);
           break;
         case 'M': Emit(KeyText::Char(13), out); break;  // keypad Enter
         default:
           // Keypad characters in application mode: ESC O j to ESC O y.
-          if (byte >= 'j' && byte <= 'y') Emit(KeyText::Char(static_cast<unsigned char>(byte - 0x40)), out);
+          if (byte >= 'j' && byte <= 'y')
+            Emit(KeyText::Char(static_cast<unsigned char>(byte - 0x40)), out);
           break;
       }
       return;
@@ -169,23 +173,30 @@ void KeyDecoder::FinishCsi(unsigned char final_byte, std::vector<Decoded>& out) 
     case 'F': key(kEnd); return;
     case 'E': key(kCentre); return;
     case 'Z': key(kBackTab); return;
-    case 'P': case 'Q': case 'R': case 'S':
-      key(static_cast<unsigned char>(kF1 + (final_byte - 'P')));
-      return;
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S': key(static_cast<unsigned char>(kF1 + (final_byte - 'P'))); return;
     case '~':
       switch (number) {
-        case 1: case 7: key(kHome); return;
+        case 1:
+        case 7: key(kHome); return;
         case 2: key(kInsert); return;
         case 3: key(kDelete); return;
-        case 4: case 8: key(kEnd); return;
+        case 4:
+        case 8: key(kEnd); return;
         case 5: key(kPageUp); return;
         case 6: key(kPageDown); return;
-        case 11: case 12: case 13: case 14: case 15:
-          key(static_cast<unsigned char>(kF1 + (number - 11)));
-          return;
-        case 17: case 18: case 19: case 20: case 21:
-          key(static_cast<unsigned char>(kF1 + 5 + (number - 17)));
-          return;
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15: key(static_cast<unsigned char>(kF1 + (number - 11))); return;
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 21: key(static_cast<unsigned char>(kF1 + 5 + (number - 17))); return;
         case 23: key(kF11); return;
         case 24: key(kF12); return;
         case 200:
@@ -194,8 +205,7 @@ void KeyDecoder::FinishCsi(unsigned char final_byte, std::vector<Decoded>& out) 
           return;
         default: return;
       }
-    default:
-      return;  // focus reports (I, O) and everything else that names no key
+    default: return;  // focus reports (I, O) and everything else that names no key
   }
 }
 
@@ -207,10 +217,8 @@ std::optional<std::int64_t> KeyDecoder::Deadline() const {
     case State::kSs3:
     case State::kLinuxFunction:
     case State::kMouse:
-    case State::kUtf8:
-      return started_ns_ + kEscapeDelayNs;
-    default:
-      return std::nullopt;
+    case State::kUtf8: return started_ns_ + kEscapeDelayNs;
+    default: return std::nullopt;
   }
 }
 

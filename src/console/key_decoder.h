@@ -33,7 +33,17 @@ class KeyDecoder {
   std::optional<std::int64_t> Deadline() const;
 
  private:
-  enum class State { kGround, kEscape, kCsi, kOverlong, kSs3, kLinuxFunction, kMouse, kUtf8, kPaste };
+  enum class State {
+    kGround,
+    kEscape,
+    kCsi,
+    kOverlong,
+    kSs3,
+    kLinuxFunction,
+    kMouse,
+    kUtf8,
+    kPaste
+  };
 
   void Byte(unsigned char byte, std::int64_t now_ns, std::vector<Decoded>& out);
   void Emit(KeyText key, std::vector<Decoded>& out) { out.push_back({key, started_ns_}); }

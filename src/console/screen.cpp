@@ -9,9 +9,7 @@ Screen::Screen() {
   for (auto& row : cells_) row.fill(Cell{});
 }
 
-void Screen::BlankRow(int row) {
-  cells_[row - 1].fill(Cell{' ', foreground_, background_});
-}
+void Screen::BlankRow(int row) { cells_[row - 1].fill(Cell{' ', foreground_, background_}); }
 
 void Screen::ClearScreen() {
   for (int row = 1; row <= kRows; ++row) BlankRow(row);

@@ -59,7 +59,8 @@ void SimulatedConsole::AdvanceTo(Subticks time) {
 
 void SimulatedConsole::Service() {
   service_countdown_ = 1;  // every poll counts here
-  if (++polls_ > max_polls_) throw SimulationLimit("the show polled more often than the test allows");
+  if (++polls_ > max_polls_)
+    throw SimulationLimit("the show polled more often than the test allows");
   Deliver();
 }
 

@@ -1,10 +1,9 @@
 #include "console/speaker.h"
 
+#include <SDL.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
-
-#include <SDL.h>
 
 #include <algorithm>
 #include <array>

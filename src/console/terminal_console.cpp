@@ -199,9 +199,10 @@ TerminalConsole::TerminalConsole() : impl_(std::make_unique<Impl>()) {
   if (term == nullptr || *term == '\0') throw TerminalUnusable("TERM is not set");
   int error = 0;
   if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) {
-    throw TerminalUnusable(error == 1    ? std::string("terminal type '") + term + "' is a hardcopy terminal"
-                           : error == 0  ? std::string("terminal type '") + term + "' is not known"
-                                         : std::string("no terminal database was found"));
+    throw TerminalUnusable(error == 1
+                               ? std::string("terminal type '") + term + "' is a hardcopy terminal"
+                           : error == 0 ? std::string("terminal type '") + term + "' is not known"
+                                        : std::string("no terminal database was found"));
   }
   const char* cup = tigetstr("cup");
   const bool can_address = cup != nullptr && cup != reinterpret_cast<char*>(-1);
@@ -212,7 +213,7 @@ TerminalConsole::TerminalConsole() : impl_(std::make_unique<Impl>()) {
   tcgetattr(STDIN_FILENO, &m.saved_termios);
 
   if (pipe2(g_wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) throw TerminalUnusable("cannot make a pipe");
-  struct sigaction action{};
+  struct sigaction action {};
   sigemptyset(&action.sa_mask);
   action.sa_handler = OnEndSignal;
   for (std::size_t i = 0; i < std::size(kEndSignals); ++i) {
@@ -238,7 +239,7 @@ TerminalConsole::TerminalConsole() : impl_(std::make_unique<Impl>()) {
     Append("\r\n");
     g_crash_stderr = m.saved_stderr;
     g_crash_buffer = m.stderr_buffer;
-    struct sigaction crash{};
+    struct sigaction crash {};
     sigemptyset(&crash.sa_mask);
     crash.sa_handler = OnCrash;
     crash.sa_flags = SA_RESETHAND;
@@ -422,8 +423,8 @@ static void PumpInput(TerminalConsole::Impl& m, KeyQueue& keys) {
     const ssize_t count = read(STDIN_FILENO, buffer, sizeof buffer);
     if (count < 0 && errno == EINTR) continue;
     if (count <= 0) ThrowLost();
-    m.decoder.Feed(std::string_view(buffer, static_cast<std::size_t>(count)), TerminalConsole::NowNs(),
-                   m.decoded);
+    m.decoder.Feed(std::string_view(buffer, static_cast<std::size_t>(count)),
+                   TerminalConsole::NowNs(), m.decoded);
     if (static_cast<std::size_t>(count) < sizeof buffer) break;
   }
   m.decoder.Expire(TerminalConsole::NowNs(), m.decoded);
@@ -577,7 +578,8 @@ void TerminalConsole::Close(Ending ending) {
       ssize_t count = 0;
       lseek(m.stderr_buffer, 0, SEEK_SET);
       while ((count = read(m.stderr_buffer, buffer, sizeof buffer)) > 0) {
-        [[maybe_unused]] const auto written = write(STDERR_FILENO, buffer, static_cast<std::size_t>(count));
+        [[maybe_unused]] const auto written =
+            write(STDERR_FILENO, buffer, static_cast<std::size_t>(count));
       }
     }
     close(m.stderr_buffer);

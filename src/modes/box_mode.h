@@ -10,6 +10,7 @@ namespace dnasaver {
 
 // Eight rows of 25 code page 437 characters: a double-line frame around the
 // title and five lines of credits, each centred in the 23 cells between the bars.
+// clang-format off
 inline constexpr std::array<std::string_view, 8> CreditsBox = {{
     "\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB",
     "\xBA     QUENTARBLOOMS     \xBA",
@@ -20,6 +21,7 @@ inline constexpr std::array<std::string_view, 8> CreditsBox = {{
     "\xBA Notes: see the README \xBA",
     "\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC",
 }};
+// clang-format on
 
 // One box: draws until neither column nor row is 0, then writes the eight rows.
 void DrawCreditsBox(ShowState& show);

@@ -45,9 +45,8 @@ void SoundMode(ShowState& show) {
   ModeOpening(show, 'C');
   for (;;) {
     PickLetters(show);
-    UpdateSlots(show, [&show](int pick) {
-      show.console.Tone(ToneTable[pick].frequency, kToneTicks);
-    });
+    UpdateSlots(show,
+                [&show](int pick) { show.console.Tone(ToneTable[pick].frequency, kToneTicks); });
     WriteSlots(show);
     KeyCheck(show);
   }

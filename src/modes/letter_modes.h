@@ -1,4 +1,5 @@
-// Modes A, B and C: the endless letter stream, plain, with random pauses, and with a tone per letter.
+// Modes A, B and C: the endless letter stream, plain, with random pauses, and with a tone per
+// letter.
 #pragma once
 
 #include <array>

@@ -33,16 +33,42 @@ struct BlockLetterWrite {
 
 // The 31 writes that draw D, N and A over the intro fill, in the order they are made.
 // The D's right side stands at column 35, one column clear of its bars: that gap is the look.
+// clang-format off
 inline constexpr std::array<BlockLetterWrite, 31> BlockLetters = {{
-    {1, 6, 30, "DDDD"}, {1, 7, 30, "D"},  {1, 8, 30, "D"},  {1, 9, 30, "D"},
-    {1, 10, 30, "DDDD"}, {1, 7, 35, "D"}, {1, 8, 35, "D"},  {1, 9, 35, "D"},
-    {4, 6, 37, "N"},    {4, 7, 37, "N"},  {4, 8, 37, "N"},  {4, 9, 37, "N"},
-    {4, 10, 37, "N"},   {4, 6, 38, "N"},  {4, 7, 39, "N"},  {4, 8, 40, "N"},
-    {4, 9, 41, "N"},    {4, 10, 42, "N"}, {4, 6, 43, "N"},  {4, 7, 43, "N"},
-    {4, 8, 43, "N"},    {4, 9, 43, "N"},  {4, 10, 43, "N"}, {10, 6, 46, "AAA"},
-    {10, 7, 45, "A"},   {10, 8, 45, "AAAAA"}, {10, 9, 45, "A"}, {10, 10, 45, "A"},
-    {10, 7, 49, "A"},   {10, 9, 49, "A"}, {10, 10, 49, "A"},
+    // colour, row, column, text
+    { 1,  6, 30, "DDDD"},
+    { 1,  7, 30, "D"},
+    { 1,  8, 30, "D"},
+    { 1,  9, 30, "D"},
+    { 1, 10, 30, "DDDD"},
+    { 1,  7, 35, "D"},
+    { 1,  8, 35, "D"},
+    { 1,  9, 35, "D"},
+    { 4,  6, 37, "N"},
+    { 4,  7, 37, "N"},
+    { 4,  8, 37, "N"},
+    { 4,  9, 37, "N"},
+    { 4, 10, 37, "N"},
+    { 4,  6, 38, "N"},
+    { 4,  7, 39, "N"},
+    { 4,  8, 40, "N"},
+    { 4,  9, 41, "N"},
+    { 4, 10, 42, "N"},
+    { 4,  6, 43, "N"},
+    { 4,  7, 43, "N"},
+    { 4,  8, 43, "N"},
+    { 4,  9, 43, "N"},
+    { 4, 10, 43, "N"},
+    {10,  6, 46, "AAA"},
+    {10,  7, 45, "A"},
+    {10,  8, 45, "AAAAA"},
+    {10,  9, 45, "A"},
+    {10, 10, 45, "A"},
+    {10,  7, 49, "A"},
+    {10,  9, 49, "A"},
+    {10, 10, 49, "A"},
 }};
+// clang-format on
 
 inline constexpr std::string_view kTitleLine = "THE HELIXOMARVENTIS!";
 

@@ -92,8 +92,6 @@ TEST(Clock, TimeOfDayStepsByTicksAndWrapsAtMidnight) {
 
 // ------------------------------------------------------------------ the simulated console
 
-
-
 TEST(SimulatedConsole, RepeatedClockReadingsStepOneTickEach) {
   SimulatedConsole console(100.0);
   const float first = console.TimeOfDay();
@@ -114,8 +112,8 @@ TEST(SimulatedConsole, SleepEndsOnTheKthTickAfterTheCall) {
   };
   const Case cases[] = {
       {1, 0, Ticks(18)},
-      {2, 5, Ticks(36)},                  // part of a tick gone: still the 36th tick after
-      {3, Ticks(1), Ticks(56)},           // started on a tick: that one does not count
+      {2, 5, Ticks(36)},         // part of a tick gone: still the 36th tick after
+      {3, Ticks(1), Ticks(56)},  // started on a tick: that one does not count
       {5, Ticks(2) + 31, Ticks(2 + 91)},
   };
   for (const auto& c : cases) {
@@ -165,7 +163,8 @@ TEST(SimulatedConsole, PollKeyGivesKeysOldestFirstAndTwoCharactersForExtendedKey
 
 TEST(KeyQueue, DropsKeysBeyondItsCapacityButCountsThePress) {
   KeyQueue queue;
-  for (int i = 0; i < KeyQueue::kCapacity + 5; ++i) queue.Push(KeyText::Char(static_cast<unsigned char>(i)));
+  for (int i = 0; i < KeyQueue::kCapacity + 5; ++i)
+    queue.Push(KeyText::Char(static_cast<unsigned char>(i)));
   EXPECT_EQ(queue.size(), KeyQueue::kCapacity);
   EXPECT_EQ(queue.presses(), static_cast<std::uint64_t>(KeyQueue::kCapacity + 5));
   for (int i = 0; i < KeyQueue::kCapacity; ++i) {

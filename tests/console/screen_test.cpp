@@ -22,7 +22,8 @@ TEST(Screen, StartsBlankInLightGreyOnBlackAtHome) {
 TEST(Screen, FullScrollingAreaFillsWithoutScrollAndTheNextLetterScrolls) {
   Screen screen;
   screen.ClearScreen();
-  for (int i = 0; i < 24 * 80; ++i) screen.Put(std::string(1, static_cast<char>('a' + (i / 80) % 26)));
+  for (int i = 0; i < 24 * 80; ++i)
+    screen.Put(std::string(1, static_cast<char>('a' + (i / 80) % 26)));
   EXPECT_EQ(screen.RowText(1), Repeat('a', 80)) << screen.Dump();
   EXPECT_EQ(screen.RowText(24), Repeat('x', 80)) << screen.Dump();
   EXPECT_EQ(screen.CursorRow(), 24);
@@ -54,7 +55,8 @@ TEST_P(WriteRules, PlaceTextAndCursor) {
   Screen screen;
   screen.ClearScreen();
   c.writes(screen);
-  EXPECT_EQ(screen.RowText(c.row).substr(static_cast<std::size_t>(c.column - 1), c.text.size()), c.text)
+  EXPECT_EQ(screen.RowText(c.row).substr(static_cast<std::size_t>(c.column - 1), c.text.size()),
+            c.text)
       << screen.Dump();
   EXPECT_EQ(screen.CursorRow(), c.cursor_row);
   EXPECT_EQ(screen.CursorColumn(), c.cursor_column);
@@ -62,33 +64,74 @@ TEST_P(WriteRules, PlaceTextAndCursor) {
 
 const std::string k25 = "ABCDEFGHIJKLMNOPQRSTUVWXY";
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, WriteRules,
-    ::testing::Values(
-        WriteCase{"FitsExactlyToColumn80", [](Screen& s) { s.Locate(3, 56); s.Put(k25); },
-                  3, 56, k25, 3, kPastEnd},
-        WriteCase{"OneTooFarStartsNextRow", [](Screen& s) { s.Locate(3, 57); s.Put(k25); },
-                  4, 1, k25, 4, 26},
-        WriteCase{"LeftOfTheFitNothingOnOldRow", [](Screen& s) { s.Locate(3, 57); s.Put(k25); },
-                  3, 57, Repeat(' ', 24), 4, 26},
-        WriteCase{"LineEndAfterColumn80MovesOneRowOnly",
-                  [](Screen& s) { s.Locate(3, 56); s.PutLine(k25); s.Put("x"); }, 4, 1, "x", 4, 2},
-        WriteCase{"PastEndCharacterGoesToNextRow",
-                  [](Screen& s) { s.Locate(7, 80); s.Put("a"); s.Put("b"); }, 8, 1, "b", 8, 2},
-        WriteCase{"TextAtColumn1LongerThanARowWraps",
-                  [](Screen& s) { s.Locate(2, 1); s.Put(Repeat('q', 81)); }, 3, 1, "q ", 3, 2},
-        WriteCase{"EmptyTextDoesNothingEvenPastTheEnd",
-                  [](Screen& s) { s.Locate(5, 80); s.Put("a"); s.Put(""); }, 5, 80, "a", 5,
-                  kPastEnd},
-        WriteCase{"WordNotFittingOnRow23LandsOn24AndItsLineEndScrolls",
-                  [](Screen& s) { s.Locate(23, 75); s.PutLine("Thynine"); }, 23, 1, "Thynine ",
-                  24, 1},
-        WriteCase{"LineEndOnRow25ScrollsAndGoesToRow24",
-                  [](Screen& s) { s.Locate(24, 1); s.Put("old"); s.Locate(25, 1); s.PutLine("low"); },
-                  23, 1, "old", 24, 1},
-        WriteCase{"Row25KeepsItsTextThroughTheScroll",
-                  [](Screen& s) { s.Locate(25, 1); s.PutLine("low"); }, 25, 1, "low", 24, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, WriteRules,
+                         ::testing::Values(WriteCase{"FitsExactlyToColumn80",
+                                                     [](Screen& s) {
+                                                       s.Locate(3, 56);
+                                                       s.Put(k25);
+                                                     },
+                                                     3, 56, k25, 3, kPastEnd},
+                                           WriteCase{"OneTooFarStartsNextRow",
+                                                     [](Screen& s) {
+                                                       s.Locate(3, 57);
+                                                       s.Put(k25);
+                                                     },
+                                                     4, 1, k25, 4, 26},
+                                           WriteCase{"LeftOfTheFitNothingOnOldRow",
+                                                     [](Screen& s) {
+                                                       s.Locate(3, 57);
+                                                       s.Put(k25);
+                                                     },
+                                                     3, 57, Repeat(' ', 24), 4, 26},
+                                           WriteCase{"LineEndAfterColumn80MovesOneRowOnly",
+                                                     [](Screen& s) {
+                                                       s.Locate(3, 56);
+                                                       s.PutLine(k25);
+                                                       s.Put("x");
+                                                     },
+                                                     4, 1, "x", 4, 2},
+                                           WriteCase{"PastEndCharacterGoesToNextRow",
+                                                     [](Screen& s) {
+                                                       s.Locate(7, 80);
+                                                       s.Put("a");
+                                                       s.Put("b");
+                                                     },
+                                                     8, 1, "b", 8, 2},
+                                           WriteCase{"TextAtColumn1LongerThanARowWraps",
+                                                     [](Screen& s) {
+                                                       s.Locate(2, 1);
+                                                       s.Put(Repeat('q', 81));
+                                                     },
+                                                     3, 1, "q ", 3, 2},
+                                           WriteCase{"EmptyTextDoesNothingEvenPastTheEnd",
+                                                     [](Screen& s) {
+                                                       s.Locate(5, 80);
+                                                       s.Put("a");
+                                                       s.Put("");
+                                                     },
+                                                     5, 80, "a", 5, kPastEnd},
+                                           WriteCase{
+                                               "WordNotFittingOnRow23LandsOn24AndItsLineEndScrolls",
+                                               [](Screen& s) {
+                                                 s.Locate(23, 75);
+                                                 s.PutLine("Thynine");
+                                               },
+                                               23, 1, "Thynine ", 24, 1},
+                                           WriteCase{"LineEndOnRow25ScrollsAndGoesToRow24",
+                                                     [](Screen& s) {
+                                                       s.Locate(24, 1);
+                                                       s.Put("old");
+                                                       s.Locate(25, 1);
+                                                       s.PutLine("low");
+                                                     },
+                                                     23, 1, "old", 24, 1},
+                                           WriteCase{"Row25KeepsItsTextThroughTheScroll",
+                                                     [](Screen& s) {
+                                                       s.Locate(25, 1);
+                                                       s.PutLine("low");
+                                                     },
+                                                     25, 1, "low", 24, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Screen, ColoursBelongToTheCellsWrittenAndBlanksUseThePairInForce) {
   Screen screen;

@@ -1,9 +1,8 @@
 #include "console/speaker.h"
 
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -129,7 +128,8 @@ TEST(Speaker, DiskDriverCapturesTonesAtTheirPitchAndLengthJoinedAndSilentAfterSt
   // Each tone's pitch in its middle, and where it gives way to the next.
   const auto crossings = RisingCrossings(x, onset, end);
   for (int k = 0; k < 4; ++k) {
-    const double from = onset + (k + 0.2) * samples_per_tone, to = onset + (k + 0.8) * samples_per_tone;
+    const double from = onset + (k + 0.2) * samples_per_tone,
+                 to = onset + (k + 0.8) * samples_per_tone;
     std::vector<double> mine;
     for (double c : crossings) {
       if (c >= from && c <= to) mine.push_back(c);
@@ -184,7 +184,8 @@ TEST(Speaker, DummyDeviceTakesTonesQuietly) {
   auto speaker = OpenSpeaker(&TerminalConsole::NowNs);
   ASSERT_NE(speaker, nullptr);
   const auto now = TerminalConsole::NowNs();
-  for (int k = 0; k < 100; ++k) speaker->Play(1000, now + k * 1'000'000, 1'000'000);  // more than it holds
+  for (int k = 0; k < 100; ++k)
+    speaker->Play(1000, now + k * 1'000'000, 1'000'000);  // more than it holds
   speaker->Stop();
   speaker.reset();
   EXPECT_EQ(err.Text(), "");

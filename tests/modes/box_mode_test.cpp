@@ -58,8 +58,11 @@ void ExpectBox(const Screen& screen, const BoxDraw& d) {
   for (int r = 0; r < 8; ++r) {
     for (int i = 0; i < 25; ++i) {
       const Cell& cell = screen.At(top + r, column + i);
-      ASSERT_EQ(cell.character, static_cast<unsigned char>(CreditsBox[static_cast<std::size_t>(r)][static_cast<std::size_t>(i)]))
-          << "box at " << d.row << "," << d.column << " row " << r << "\n" << screen.Dump();
+      ASSERT_EQ(cell.character,
+                static_cast<unsigned char>(
+                    CreditsBox[static_cast<std::size_t>(r)][static_cast<std::size_t>(i)]))
+          << "box at " << d.row << "," << d.column << " row " << r << "\n"
+          << screen.Dump();
       ASSERT_EQ(cell.foreground, d.colour);
       ASSERT_EQ(cell.background, 0);
     }
@@ -108,7 +111,7 @@ TEST(BoxMode, HoldsTwoSecondsClearsAndEndsOnEscapeDuringAHold) {
   std::vector<Screen> held;
   run.console.OnSleep([&](int) { held.push_back(run.screen()); });
   run.console.PressAt(opened + Ticks(36) + Ticks(3), KeyText::Char(' '));  // second box: dropped
-  run.console.PressAt(opened + Ticks(36 + 3 + 36 + 10), kEscape);           // fourth box
+  run.console.PressAt(opened + Ticks(36 + 3 + 36 + 10), kEscape);          // fourth box
   const int status = run.RunToEnd([&] { BoxMode(run.show); });
   EXPECT_EQ(status, 0);
   ASSERT_EQ(held.size(), 2u + 4u);
@@ -126,7 +129,8 @@ TEST(BoxMode, HoldsTwoSecondsClearsAndEndsOnEscapeDuringAHold) {
   for (int r = 0; r < 8; ++r) {
     const int row = first.column <= 56 ? first.row + r : first.row + 1 + r;
     const int column = first.column <= 56 ? first.column : 1;
-    EXPECT_EQ(first_hold.RowText(row).substr(static_cast<std::size_t>(column - 1), 25), CreditsBox[static_cast<std::size_t>(r)]);
+    EXPECT_EQ(first_hold.RowText(row).substr(static_cast<std::size_t>(column - 1), 25),
+              CreditsBox[static_cast<std::size_t>(r)]);
   }
 }
 

@@ -66,7 +66,8 @@ TEST(NameChain, DrawsInOrderRestartsKeepWordsAndEveryWordIsWrittenWhereItWasDraw
       want.SetColour(p.colour, 0);
       want.Locate(p.row, p.column);
       want.PutLine(NameWords[static_cast<std::size_t>(p.pick)]);
-      const auto end = p.column + static_cast<int>(NameWords[static_cast<std::size_t>(p.pick)].size()) - 1;
+      const auto end =
+          p.column + static_cast<int>(NameWords[static_cast<std::size_t>(p.pick)].size()) - 1;
       if (p.row == 23 && end > 80) ++scrolled;
       if (p.colour == 0 || p.colour == 16) ++invisible;
     }

@@ -38,10 +38,7 @@ const char* const kOverlay[] = {
     "THE HELIXOMARVENTIS!",  // row 4, colour 2
     "....................",  // row 5
     "DDDD...NN....N..AAA.",  // rows 6 to 10: D in 1, N in 4, A in 10
-    "D....D.N.N...N.A...A",
-    "D....D.N..N..N.AAAAA",
-    "D....D.N...N.N.A...A",
-    "DDDD...N....NN.A...A",
+    "D....D.N.N...N.A...A", "D....D.N..N..N.AAAAA", "D....D.N...N.N.A...A", "DDDD...N....NN.A...A",
 };
 
 struct ExpectedCell {
@@ -112,17 +109,22 @@ TEST(Intro, LeavesTheLastBlockLetterColourAndTheSlotsFilled) {
   SimulatedShow run(45296.0);
   IntroScreen(run.show);
   EXPECT_EQ(run.screen().Foreground(), 10);
-  for (char slot : run.show.LetterSlots) EXPECT_NE(std::string("ACTG").find(slot), std::string::npos);
+  for (char slot : run.show.LetterSlots)
+    EXPECT_NE(std::string("ACTG").find(slot), std::string::npos);
 }
 
 // The menu as it must stand.
 void ExpectMenu(const SimulatedShow& run) {
-  const char* const entries[] = {
-      "A. Version 1 (fast)", "B. Version 2 (random)", "C. Version 3 (sound)",
-      "D. Version 4 (fast + full names)", "E. Version 5 (sleep + full names)", "F. Quentarbloom"};
+  const char* const entries[] = {"A. Version 1 (fast)",
+                                 "B. Version 2 (random)",
+                                 "C. Version 3 (sound)",
+                                 "D. Version 4 (fast + full names)",
+                                 "E. Version 5 (sleep + full names)",
+                                 "F. Quentarbloom"};
   for (int row = 1; row <= 25; ++row) {
     std::string want(80, ' ');
-    if (row >= 3 && row <= 8) want.replace(2, std::string(entries[row - 3]).size(), entries[row - 3]);
+    if (row >= 3 && row <= 8)
+      want.replace(2, std::string(entries[row - 3]).size(), entries[row - 3]);
     EXPECT_EQ(run.screen().RowText(row), want) << "row " << row << "\n" << run.screen().Dump();
     for (int column = 1; column <= 80; ++column) {
       const Cell& cell = run.screen().At(row, column);

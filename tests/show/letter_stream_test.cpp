@@ -66,7 +66,8 @@ TEST(LetterStream, AllZeroPicksWriteTheSameFourLettersAgain) {
   for (std::uint32_t seed = 0;; ++seed) {
     run.console.SeedRandom(seed);
     Random probe = run.console.random();
-    if (probe.Below(5) == 0 && probe.Below(5) == 0 && probe.Below(5) == 0 && probe.Below(5) == 0) break;
+    if (probe.Below(5) == 0 && probe.Below(5) == 0 && probe.Below(5) == 0 && probe.Below(5) == 0)
+      break;
     ASSERT_LT(seed, 100000u);
   }
   run.console.Locate(2, 1);

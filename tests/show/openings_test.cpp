@@ -58,7 +58,8 @@ TEST_P(Openings, HighlightClearTypedLinesLabelAndTheCursorLeftForTheMode) {
                                                       c.label.size(), c.label);
   for (int row = 1; row <= 25; ++row) {
     EXPECT_EQ(run.screen().RowText(row), want[static_cast<std::size_t>(row)])
-        << "row " << row << "\n" << run.screen().Dump();
+        << "row " << row << "\n"
+        << run.screen().Dump();
     for (int column = 1; column <= 80; ++column) {
       const Cell& cell = run.screen().At(row, column);
       if (cell.character != ' ') {
@@ -79,18 +80,18 @@ TEST_P(Openings, HighlightClearTypedLinesLabelAndTheCursorLeftForTheMode) {
   const double typing = typed ? 55 * 0.1 : 0.0;
   const double pauses = c.sleeps.size() > 1 ? SleepTicks(2) * kTickSeconds : 0.0;
   EXPECT_GE(run.console.NowSeconds(), SleepTicks(1) * kTickSeconds + typing + pauses);
-  EXPECT_LE(run.console.Now(), Ticks(18 + (typed ? 55 * 3 : 0)) + (c.sleeps.size() > 1 ? Ticks(36) : 0));
+  EXPECT_LE(run.console.Now(),
+            Ticks(18 + (typed ? 55 * 3 : 0)) + (c.sleeps.size() > 1 ? Ticks(36) : 0));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, Openings,
-    ::testing::Values(OpeningCase{'A', 3, "FAST!", 5, 3, 6, {1, 2}},
-                      OpeningCase{'B', 4, "RANDOM!", 5, 3, 6, {1, 2}},
-                      OpeningCase{'C', 5, "SOUND!", 5, 3, 6, {1, 2}},
-                      OpeningCase{'D', 6, "FAST!", 1, 1, 2, {1}},
-                      OpeningCase{'E', 7, "SLEEP!", 1, 1, 2, {1, 2}},
-                      OpeningCase{'F', 8, "QUENTARBLOOM!", 1, 1, 2, {1, 2}}),
-    [](const auto& info) { return std::string(1, info.param.key); });
+INSTANTIATE_TEST_SUITE_P(Keys, Openings,
+                         ::testing::Values(OpeningCase{'A', 3, "FAST!", 5, 3, 6, {1, 2}},
+                                           OpeningCase{'B', 4, "RANDOM!", 5, 3, 6, {1, 2}},
+                                           OpeningCase{'C', 5, "SOUND!", 5, 3, 6, {1, 2}},
+                                           OpeningCase{'D', 6, "FAST!", 1, 1, 2, {1}},
+                                           OpeningCase{'E', 7, "SLEEP!", 1, 1, 2, {1, 2}},
+                                           OpeningCase{'F', 8, "QUENTARBLOOM!", 1, 1, 2, {1, 2}}),
+                         [](const auto& info) { return std::string(1, info.param.key); });
 
 TEST(Openings, KeysDuringTypingWaitAndAKeyCutsThePauseShort) {
   SimulatedShow run;
@@ -98,7 +99,7 @@ TEST(Openings, KeysDuringTypingWaitAndAKeyCutsThePauseShort) {
   Menu(run.show);
   const auto start = run.console.Now();
   run.console.PressAtSeconds(2.0, KeyText::Char('x'));  // while the lines are typed
-  run.console.PressAtSeconds(8.5, kEscape);           // during the two-second pause
+  run.console.PressAtSeconds(8.5, kEscape);             // during the two-second pause
   ModeOpening(run.show, 'A');
   EXPECT_NEAR(run.console.NowSeconds() - start * kSubtickSeconds, 8.5, 0.002);
   EXPECT_EQ(run.console.PollKey(), KeyText::Char('x'));
