@@ -254,6 +254,13 @@ TerminalConsole::TerminalConsole() : impl_(std::make_unique<Impl>()) {
   cbreak();
   noecho();
   nonl();
+  // Ctrl+S and Ctrl+Q are keys here, not flow control that would freeze the picture.
+  termios modes{};
+  if (tcgetattr(STDIN_FILENO, &modes) == 0) {
+    modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+    def_prog_mode();
+  }
   intrflush(stdscr, FALSE);
   keypad(stdscr, FALSE);
   typeahead(-1);  // input never holds back a frame

@@ -157,6 +157,7 @@ else
   pass "mode C: stream left on the screen, nothing printed about audio"
 fi
 
+tm send-keys -t box C-s  # not flow control: the picture must not freeze
 tm send-keys -t fast Escape
 tm send-keys -t names Escape
 tm send-keys -t box Escape
