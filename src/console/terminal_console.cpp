@@ -170,7 +170,6 @@ struct TerminalConsole::Impl {
   std::int64_t start_ns = 0;
   std::int64_t next_frame_ns = 0;
   std::array<std::array<Cell, kColumns>, kRows> drawn{};
-  bool drawn_valid = false;
   std::uint64_t drawn_version = 0;
   bool layout_changed = true;
 
@@ -327,9 +326,7 @@ static void DrawCell(TerminalConsole::Impl& m, int y, int x, const Cell& cell) {
 
 namespace {
 
-void DrawTooSmall(TerminalConsole::Impl& m) {
-  bkgdset(' ' | static_cast<chtype>(COLOR_PAIR(PairFor(m, 7, 0))));
-  erase();
+void DrawTooSmall() {
   char second[64];
   std::snprintf(second, sizeof second, "this one is %dx%d", COLS, LINES);
   const std::string_view message[] = {"dnasaver needs a terminal of 80x24,", second};
@@ -347,37 +344,31 @@ void DrawTooSmall(TerminalConsole::Impl& m) {
 // Shows the model: only the cells that changed since the last frame are touched,
 // and nothing at all is sent when the picture is as it was.
 static void Render(TerminalConsole::Impl& m, const Screen& screen) {
-  if (!m.layout_changed && screen.Version() == m.drawn_version && m.drawn_valid) return;
+  if (!m.layout_changed && screen.Version() == m.drawn_version) return;
+  m.drawn_version = screen.Version();
   const Layout layout = LayoutFor(LINES, COLS);
-  if (m.layout_changed) {
+  const bool fresh = m.layout_changed;
+  if (fresh) {
+    // A new size: start from a blank terminal, and draw every cell again.
     m.layout_changed = false;
-    m.drawn_valid = false;
-    if (!layout.fits) {
-      DrawTooSmall(m);
-      wnoutrefresh(stdscr);
-      doupdate();
-      m.drawn_version = screen.Version();
-      return;
-    }
     bkgdset(' ' | static_cast<chtype>(COLOR_PAIR(PairFor(m, 7, 0))));
     erase();
+    if (!layout.fits) DrawTooSmall();
   }
-  m.drawn_version = screen.Version();
-  if (!layout.fits) {
-    m.drawn_valid = true;
-    return;
-  }
-  for (int row = 1; row <= layout.rows; ++row) {
-    auto& drawn_row = m.drawn[static_cast<std::size_t>(row - 1)];
-    for (int column = 1; column <= kColumns; ++column) {
-      const Cell& cell = screen.At(row, column);
-      Cell& drawn = drawn_row[static_cast<std::size_t>(column - 1)];
-      if (m.drawn_valid && drawn == cell) continue;
-      DrawCell(m, layout.top + row - 1, layout.left + column - 1, cell);
-      drawn = cell;
+  if (layout.fits) {
+    for (int row = 1; row <= layout.rows; ++row) {
+      auto& drawn_row = m.drawn[static_cast<std::size_t>(row - 1)];
+      for (int column = 1; column <= kColumns; ++column) {
+        const Cell& cell = screen.At(row, column);
+        Cell& drawn = drawn_row[static_cast<std::size_t>(column - 1)];
+        if (!fresh && drawn == cell) continue;
+        DrawCell(m, layout.top + row - 1, layout.left + column - 1, cell);
+        drawn = cell;
+      }
     }
+  } else if (!fresh) {
+    return;  // the picture changed, but only the size message is shown
   }
-  m.drawn_valid = true;
   wnoutrefresh(stdscr);
   doupdate();
 }
@@ -546,7 +537,6 @@ void TerminalConsole::Close(Ending ending) {
     m.speaker.reset();
   }
   if (m.curses != nullptr && ending == Ending::kKeepPicture) {
-    m.layout_changed = m.layout_changed || !m.drawn_valid;
     Render(m, screen_);
     const Layout layout = LayoutFor(LINES, COLS);
     const int height = LINES;
