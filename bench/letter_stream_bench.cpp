@@ -1,5 +1,6 @@
 // Letters per second of the letter stream: on the simulated console, and in mode A's
-// loop as the terminal runs it (the same screen model, a clock read every 64 polls).
+// loop as the terminal runs it (the same screen model, a look at the clock every few
+// hundred console operations).
 #include <benchmark/benchmark.h>
 
 #include <climits>
@@ -14,21 +15,18 @@
 namespace dnasaver {
 namespace {
 
-// The terminal console's hot path without a terminal: between frames, PollKey costs a
-// counter and a queue look-up, and every 64th call one read of the monotonic clock.
+// The terminal console's hot path without a terminal: between frames, an operation
+// costs a countdown, PollKey a queue look-up, and every few hundred operations the
+// console reads the monotonic clock.
 class ClockedConsole : public Console {
  public:
-  ClockedConsole() { service_countdown_ = 64; }
   std::int64_t frames = 0;
 
  protected:
-  void Service() override {
-    service_countdown_ = 64;
+  void LookAtClock() override {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    const std::int64_t ns = now.tv_sec * 1'000'000'000LL + now.tv_nsec;
-    if (ns >= next_frame_) {
-      next_frame_ = ns + 1'000'000'000 / 60;
+    if (frames_.Due(now.tv_sec * 1'000'000'000LL + now.tv_nsec)) {
       ++frames;
       benchmark::DoNotOptimize(screen_.Version());
     }
@@ -41,7 +39,7 @@ class ClockedConsole : public Console {
   [[noreturn]] void DoEndProgram() override { throw ProgramEnd{0}; }
 
  private:
-  std::int64_t next_frame_ = 0;
+  FrameClock frames_;
 };
 
 template <class AConsole>

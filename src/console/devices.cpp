@@ -33,6 +33,13 @@ void Random::Seed(double value) {
   state_ = (word << 8) | (state_ & 0xFFu);
 }
 
+void Console::Look() {
+  operations_ += look_length_;
+  look_length_ = look_intervals_.Next();
+  look_countdown_ = look_length_;
+  LookAtClock();
+}
+
 float Console::TimeOfDay() {
   std::int64_t tick = CurrentTick();
   if (clock_read_last_ && tick <= last_clock_tick_) {

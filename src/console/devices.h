@@ -4,11 +4,13 @@
 #pragma once
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "console/frame_clock.h"
 #include "console/screen.h"
 
 namespace dnasaver {
@@ -131,46 +133,45 @@ class Console {
 
   // Text screen.
   void ClearScreen() {
-    Touch();
+    BeforeOperation();
     screen_.ClearScreen();
   }
   void SetColour(int foreground, int background) {
-    Touch();
+    BeforeOperation();
     screen_.SetColour(foreground, background);
   }
   void Locate(int row, int column) {
-    Touch();
+    BeforeOperation();
     screen_.Locate(row, column);
   }
   void Put(std::string_view text) {
-    Touch();
+    BeforeOperation();
     screen_.Put(text);
   }
   void PutLine(std::string_view text) {
-    Touch();
+    BeforeOperation();
     screen_.PutLine(text);
   }
   const Screen& screen() const { return screen_; }
 
-  // Keys. PollKey is on the show's hottest path: a counter and a queue look-up,
-  // with the implementation's housekeeping only every so many calls.
+  // Keys. PollKey is on the show's hottest path: a counter and a queue look-up.
   KeyText PollKey() {
-    Touch();
-    if (--service_countdown_ <= 0) Service();
+    BeforeOperation();
+    if (++polls_ >= poll_event_at_) PollEvent();
     return keys_.Take();
   }
   char ReadKey() {
-    Touch();
+    BeforeOperation();
     return DoReadKey();
   }
 
   // Clock and tone.
   void SleepSeconds(int seconds) {
-    Touch();
+    BeforeOperation();
     DoSleepSeconds(seconds);
   }
   void Tone(int frequency, float ticks) {
-    Touch();
+    BeforeOperation();
     DoTone(frequency, ticks);
   }
   // A hint that tones are coming, so that a sound device can be made ready in time.
@@ -179,28 +180,31 @@ class Console {
   // the next tick, which is what a busy wait on the clock amounts to, without the spin.
   float TimeOfDay();
   [[noreturn]] void EndProgram() {
-    Touch();
+    BeforeOperation();
     DoEndProgram();
     std::abort();  // DoEndProgram never returns
   }
 
   // Chance.
   void SeedRandom(double value) {
-    Touch();
+    BeforeOperation();
     random_.Seed(value);
   }
   float Rnd() {
-    Touch();
+    BeforeOperation();
     return random_.Next();
   }
   std::int16_t RandomBelow(std::int16_t n) {
-    Touch();
+    BeforeOperation();
     return random_.Below(n);
   }
 
  protected:
-  // Runs every `service_countdown_` polls; sets the countdown for the next time.
-  virtual void Service() = 0;
+  // Every few hundred operations, before the operation acts: the console looks at
+  // its clock and takes a frame if one is due (see frame_clock.h).
+  virtual void LookAtClock() = 0;
+  // At the poll numbered `poll_event_at_`; the console sets the next one.
+  virtual void PollEvent() { poll_event_at_ = INT64_MAX; }
   virtual char DoReadKey() = 0;
   virtual void DoSleepSeconds(int seconds) = 0;
   virtual void DoTone(int frequency, float ticks) = 0;
@@ -212,14 +216,27 @@ class Console {
   // The tick of the day at which the console started.
   void SetStartTickOfDay(std::int64_t tick) { start_tick_of_day_ = tick % kTicksPerDay; }
 
+  // Console operations so far, the one under way included.
+  std::int64_t Operations() const { return operations_ + (look_length_ - look_countdown_); }
+
   Screen screen_;
   KeyQueue keys_;
   Random random_;
-  int service_countdown_ = 1;
+  std::int64_t polls_ = 0;
+  std::int64_t poll_event_at_ = INT64_MAX;
 
  private:
-  void Touch() { clock_read_last_ = false; }
+  // Every operation passes here before it acts: one decrement on the hot path.
+  void BeforeOperation() {
+    clock_read_last_ = false;
+    if (--look_countdown_ <= 0) Look();
+  }
+  void Look();
 
+  LookInterval look_intervals_;
+  std::int64_t operations_ = 0;
+  int look_length_ = 1;
+  int look_countdown_ = 1;
   std::int64_t start_tick_of_day_ = 0;
   bool clock_read_last_ = false;
   std::int64_t last_clock_tick_ = -1;

@@ -29,11 +29,21 @@ void SimulatedConsole::PressAtSeconds(double seconds, KeyText key) {
 
 void SimulatedConsole::PressAtPoll(std::int64_t poll, KeyText key) {
   InsertInOrder(polled_, next_polled_, Scripted{poll, key});
+  NextPollEvent();
 }
 
 void SimulatedConsole::SetLimits(std::int64_t max_polls, Subticks max_time) {
   max_polls_ = max_polls;
   max_time_ = max_time;
+  NextPollEvent();
+}
+
+// The next poll that needs the console: a scripted key's, or the one past the limit.
+void SimulatedConsole::NextPollEvent() {
+  poll_event_at_ = max_polls_ == INT64_MAX ? INT64_MAX : max_polls_ + 1;
+  if (next_polled_ < polled_.size()) {
+    poll_event_at_ = std::min(poll_event_at_, polled_[next_polled_].when);
+  }
 }
 
 // Moves the scripted keys that are due into the queue.
@@ -54,17 +64,45 @@ void SimulatedConsole::AdvanceTo(Subticks time) {
   if (time > max_time_) {
     throw SimulationLimit("virtual time ran past the test's limit");
   }
-  now_ = std::max(now_, time);
-}
-
-void SimulatedConsole::Service() {
-  service_countdown_ = 1;  // every poll counts here
-  if (++polls_ > max_polls_)
-    throw SimulationLimit("the show polled more often than the test allows");
+  if (time > now_) {
+    now_ = time;
+    busy_ns_ = 0.0;  // a wait ends on its subtick
+  }
   Deliver();
 }
 
+void SimulatedConsole::Settle() {
+  const std::int64_t operations = Operations();
+  busy_ns_ += static_cast<double>(operations - settled_operations_) * operation_ns_;
+  settled_operations_ = operations;
+  if (busy_ns_ >= kSubtickNs) {
+    const auto whole = static_cast<Subticks>(busy_ns_ / kSubtickNs);
+    const double rest = busy_ns_ - static_cast<double>(whole) * kSubtickNs;
+    AdvanceTo(now_ + whole);
+    busy_ns_ = rest;
+  }
+}
+
+void SimulatedConsole::TakeFrameIfDue() {
+  if (frames_.Due(static_cast<std::int64_t>(VirtualNs())) && on_frame_) {
+    on_frame_(screen_, Operations());
+  }
+}
+
+void SimulatedConsole::LookAtClock() {
+  Settle();
+  TakeFrameIfDue();
+}
+
+void SimulatedConsole::PollEvent() {
+  if (polls_ > max_polls_) throw SimulationLimit("the show polled more often than the test allows");
+  Deliver();
+  NextPollEvent();
+}
+
 char SimulatedConsole::DoReadKey() {
+  Settle();
+  TakeFrameIfDue();
   Deliver();
   while (keys_.empty()) {
     const Scripted* next = NextTimedKey();
@@ -76,6 +114,8 @@ char SimulatedConsole::DoReadKey() {
 }
 
 void SimulatedConsole::DoSleepSeconds(int seconds) {
+  Settle();
+  TakeFrameIfDue();
   if (on_sleep_) on_sleep_(seconds);
   Deliver();  // keys already pressed do not cut the sleep short
   const Subticks end = (now_ / kSubticksPerTick + SleepTicks(seconds)) * kSubticksPerTick;
@@ -89,15 +129,28 @@ void SimulatedConsole::DoSleepSeconds(int seconds) {
 }
 
 void SimulatedConsole::DoTone(int frequency, float ticks) {
-  if (tone_end_ > now_) AdvanceTo(tone_end_);
+  Settle();
+  if (tone_end_ > now_) {
+    TakeFrameIfDue();
+    AdvanceTo(tone_end_);
+  }
   const Subticks length = ToneSubticks(ticks);
   tones_.push_back({now_, frequency, length});
   tone_end_ = now_ + length;
 }
 
-void SimulatedConsole::WaitForTick(std::int64_t tick) { AdvanceTo(tick * kSubticksPerTick); }
+std::int64_t SimulatedConsole::CurrentTick() {
+  Settle();
+  return now_ / kSubticksPerTick;
+}
+
+void SimulatedConsole::WaitForTick(std::int64_t tick) {
+  TakeFrameIfDue();
+  AdvanceTo(tick * kSubticksPerTick);
+}
 
 void SimulatedConsole::DoEndProgram() {
+  Settle();
   if (tone_end_ > now_) tone_stopped_at_ = now_;
   tone_end_ = now_;
   ended_ = true;

@@ -1,6 +1,8 @@
-// A console for tests: a virtual clock that moves only while the show waits, keys
-// scripted to arrive at chosen virtual times or polls, tones recorded instead of
-// played, and the screen model open to inspection. Whole runs take microseconds.
+// A console for tests: a virtual clock, keys scripted to arrive at chosen virtual
+// times or polls, tones recorded instead of played, frames sampled as a display
+// would take them, and the screen model open to inspection. Virtual time moves
+// through the waits, and by a small cost for every other operation, so that the
+// flat-out stretches take time too. Whole runs take microseconds.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +43,17 @@ class SimulatedConsole : public Console {
   // Called as each SleepSeconds begins, so a test can look at the picture the show holds.
   void OnSleep(std::function<void(int seconds)> observer) { on_sleep_ = std::move(observer); }
 
+  // Called with every frame a display would show: the screen as it stands at the
+  // instant the frame falls due, also in the middle of the show's work, and the
+  // count of operations made by then. Waits show the picture they hold.
+  void OnFrame(std::function<void(const Screen&, std::int64_t operations)> observer) {
+    on_frame_ = std::move(observer);
+  }
+
+  // The virtual time every console operation outside the waits takes.
+  void SetOperationCost(double nanoseconds) { operation_ns_ = nanoseconds; }
+  static constexpr double kDefaultOperationNs = 5.0;
+
   // Stops a run that goes on for longer than this: polls, or virtual time.
   void SetLimits(std::int64_t max_polls, Subticks max_time);
 
@@ -49,6 +62,7 @@ class SimulatedConsole : public Console {
 
   Subticks Now() const { return now_; }
   double NowSeconds() const { return static_cast<double>(now_) * kSubtickSeconds; }
+  using Console::Operations;
   std::int64_t Polls() const { return polls_; }
   const std::vector<ToneRecord>& Tones() const { return tones_; }
   // When EndProgram cut a sounding tone short, the time it did; -1 otherwise.
@@ -61,11 +75,12 @@ class SimulatedConsole : public Console {
   static constexpr Subticks Ticks(std::int64_t ticks) { return ticks * kSubticksPerTick; }
 
  protected:
-  void Service() override;
+  void LookAtClock() override;
+  void PollEvent() override;
   char DoReadKey() override;
   void DoSleepSeconds(int seconds) override;
   void DoTone(int frequency, float ticks) override;
-  std::int64_t CurrentTick() override { return now_ / kSubticksPerTick; }
+  std::int64_t CurrentTick() override;
   void WaitForTick(std::int64_t tick) override;
   [[noreturn]] void DoEndProgram() override;
 
@@ -75,15 +90,27 @@ class SimulatedConsole : public Console {
     KeyText key;
   };
 
+  // Moves virtual time on to `time` (a wait's end) and delivers the keys due by then.
   void AdvanceTo(Subticks time);
+  // Charges the operations made since the last charge to virtual time.
+  void Settle();
+  void TakeFrameIfDue();
+  double VirtualNs() const { return static_cast<double>(now_) * kSubtickNs + busy_ns_; }
   void Deliver();
+  void NextPollEvent();
   // The next key still to come by time, or nullptr.
   const Scripted* NextTimedKey() const;
 
+  static constexpr double kSubtickNs = kSubtickSeconds * 1e9;
+
   Subticks now_ = 0;
+  double busy_ns_ = 0.0;  // virtual time spent since now_, always under a subtick
+  double operation_ns_ = kDefaultOperationNs;
+  std::int64_t settled_operations_ = 0;
+  FrameClock frames_;
+  std::function<void(const Screen&, std::int64_t)> on_frame_;
   Subticks tone_end_ = 0;
   Subticks tone_stopped_at_ = -1;
-  std::int64_t polls_ = 0;
   std::int64_t max_polls_ = 50'000'000;
   Subticks max_time_ = Ticks(kTicksPerDay * 2);
   // Each kept in order of arrival; the keys before the index have been delivered.

@@ -22,6 +22,7 @@
 
 #include "console/cp437.h"
 #include "console/key_decoder.h"
+#include "console/palette.h"
 #include "console/speaker.h"
 
 // curses and term.h define macros with common names; they come last and stay in this file.
@@ -113,11 +114,7 @@ void OnCrash(int signal) {
 // ---------------------------------------------------------------- time
 
 constexpr double kTickNs = kTickSeconds * 1e9;
-constexpr std::int64_t kFrameNs = 1'000'000'000 / 60;
 constexpr std::int64_t kForever = INT64_MAX;
-// PollKey looks at the clock once in this many calls: cheap enough for mode A's
-// tens of millions of rounds a second, often enough to keep 60 frames a second.
-constexpr int kPollsPerClockRead = 64;
 
 double SecondsSinceLocalMidnight() {
   timespec now{};
@@ -130,9 +127,15 @@ double SecondsSinceLocalMidnight() {
 
 // ---------------------------------------------------------------- colours
 
-// PC colour numbers to curses colour numbers: the PC counts blue, green, cyan, red;
-// curses counts red, green, yellow, blue.
-constexpr short kCursesColour[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+// Whether the terminfo entry offers 24-bit colour; the RGB capability comes as a
+// flag, a number or a string, depending on who wrote the entry.
+bool HasRgbCapability() {
+  char name[] = "RGB";
+  if (tigetflag(name) > 0) return true;
+  if (tigetnum(name) > 0) return true;
+  const char* text = tigetstr(name);
+  return text != nullptr && text != reinterpret_cast<char*>(-1);
+}
 
 struct Layout {
   bool fits = false;
@@ -162,13 +165,12 @@ struct TerminalConsole::Impl {
   bool closed = false;
 
   bool utf8 = false;
-  bool colours = false;
-  bool sixteen_colours = false;
+  ColourDepth depth = ColourDepth::kNone;
   short pairs[16][16] = {};  // curses pair per PC foreground and background; 0 for none yet
   short next_pair = 1;
 
   std::int64_t start_ns = 0;
-  std::int64_t next_frame_ns = 0;
+  FrameClock frames;
   std::array<std::array<Cell, kColumns>, kRows> drawn{};
   std::uint64_t drawn_version = 0;
   bool layout_changed = true;
@@ -264,44 +266,40 @@ TerminalConsole::TerminalConsole() : impl_(std::make_unique<Impl>()) {
   keypad(stdscr, FALSE);
   typeahead(-1);  // input never holds back a frame
   curs_set(0);
-  if (has_colors()) {
-    start_color();
-    m.colours = true;
-    m.sixteen_colours = COLORS >= 16;
-  }
+  if (has_colors()) start_color();
+  m.depth = ColourDepthFor(has_colors(), COLORS, HasRgbCapability());
   m.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 
   m.start_ns = NowNs();
   SetStartTickOfDay(TickOfDayAt(SecondsSinceLocalMidnight()));
-  service_countdown_ = kPollsPerClockRead;
 }
 
 TerminalConsole::~TerminalConsole() { Close(Ending::kKeepPicture); }
 
 // ---------------------------------------------------------------- drawing
 
+// Pairs are made as the show first uses them: a few dozen at most.
 static short PairFor(TerminalConsole::Impl& m, int foreground, int background) {
-  if (!m.colours) return 0;
+  if (m.depth == ColourDepth::kNone) return 0;
   short& pair = m.pairs[foreground][background];
   if (pair == 0 && m.next_pair < COLOR_PAIRS) {
-    const int limit = m.sixteen_colours ? 16 : 8;
-    const short fg = kCursesColour[foreground % limit];
-    const short bg = kCursesColour[background % limit];
-    init_pair(m.next_pair, fg, bg);
+    init_extended_pair(m.next_pair, TerminalColourFor(m.depth, foreground).number,
+                       TerminalColourFor(m.depth, background).number);
     pair = m.next_pair++;
   }
   return pair;
 }
 
-static void DrawCell(TerminalConsole::Impl& m, int y, int x, const Cell& cell) {
+static void DrawCell(TerminalConsole::Impl& m, int y, int x, Cell cell) {
+  // A cell in its own background colour shows nothing, blinking or not: draw it
+  // as a plain space, so that no terminal turns blink into a bright background.
+  if ((cell.foreground & 15) == cell.background) cell = Cell{' ', cell.background, cell.background};
   const int foreground = cell.foreground & 15;
   attr_t attributes = A_NORMAL;
   if (cell.foreground >= 16) attributes |= A_BLINK;
   const short pair = PairFor(m, foreground, cell.background);
-  if (!m.colours) {
-    if (foreground == 0) attributes |= A_INVIS;
-  }
-  if (foreground >= 8 && (!m.colours || !m.sixteen_colours)) attributes |= A_BOLD;
+  if (m.depth == ColourDepth::kNone && foreground == 0) attributes |= A_INVIS;
+  if (TerminalColourFor(m.depth, foreground).bold) attributes |= A_BOLD;
 
   if (m.utf8) {
     wchar_t text[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.character)), L'\0'};
@@ -471,16 +469,16 @@ static void WaitUntil(TerminalConsole::Impl& m, KeyQueue& keys, const Screen& sc
   m.keys_count_after_ns = kForever;
 }
 
-void TerminalConsole::Service() {
-  service_countdown_ = kPollsPerClockRead;
+// Between waits, a frame shows the screen as it stands at the operation where it
+// falls due, as a display scanning video memory would, mid-round or mid-chain.
+void TerminalConsole::LookAtClock() {
   CheckSignals();
   Impl& m = *impl_;
   const std::int64_t now = NowNs();
   // A lone Escape is settled as soon as its delay is up, not at the next frame.
   const auto escape_due = m.decoder.Deadline();
   if (escape_due && now >= *escape_due) PumpInput(m, keys_);
-  if (now < m.next_frame_ns) return;
-  m.next_frame_ns = now + kFrameNs;
+  if (!m.frames.Due(now)) return;
   PumpInput(m, keys_);
   Render(m, screen_);
 }

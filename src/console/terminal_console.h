@@ -48,7 +48,7 @@ class TerminalConsole : public Console {
   struct Impl;  // the terminal's state; opaque outside the implementation
 
  protected:
-  void Service() override;
+  void LookAtClock() override;
   char DoReadKey() override;
   void DoSleepSeconds(int seconds) override;
   void DoTone(int frequency, float ticks) override;

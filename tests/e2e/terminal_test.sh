@@ -89,11 +89,13 @@ run_in sound SDL_AUDIODRIVER=dummy
 if wait_for fast "THE HELIXOMARVENTIS!" 3; then
   row4=$(colours_of fast | sed -n 4p)
   row8=$(colours_of fast | sed -n 8p)
-  # Title in green; D, N and A in blue, red and light green, all on black.
-  if echo "$row4" | grep -qF $'\e[32mTHE HELIXOMARVENTIS!' &&
-     echo "$row8" | grep -qF $'\e[34mD' && echo "$row8" | grep -qF $'\e[31mN' &&
-     echo "$row8" | grep -qF $'\e[92mAAAAA' && colours_of fast | grep -qF $'\e[40m'; then
-    pass "intro: title and block letters in their colours"
+  # In the 256-colour set's fixed entries nearest the PC's: the fill light grey, the
+  # title green, D, N and A blue, red and light green, all on the cube's black.
+  if echo "$row4" | grep -qF $'\e[38;5;34mTHE HELIXOMARVENTIS!' &&
+     echo "$row8" | grep -qF $'\e[38;5;19mD' && echo "$row8" | grep -qF $'\e[38;5;124mN' &&
+     echo "$row8" | grep -qF $'\e[38;5;83mAAAAA' && colours_of fast | sed -n 1p | grep -qF $'\e[38;5;248m' &&
+     colours_of fast | grep -qF $'\e[48;5;16m' && ! colours_of fast | grep -qE $'\e\\[(3[0-7]|4[0-7]|9[0-7])m'; then
+    pass "intro: title and block letters in the PC's colours"
   else
     fail "intro colours:"; echo "$row4" | cat -v; echo "$row8" | cat -v
   fi
@@ -114,7 +116,7 @@ if screen_of fast | grep -qF "A. Version 1 (fast)" && ! screen_of fast | grep -q
 else
   fail "menu reacted to a refused key"; screen_of fast
 fi
-colours_of fast | grep -qF $'\e[36mA. Version 1 (fast)' && pass "menu in cyan" || fail "menu colour"
+colours_of fast | grep -qF $'\e[38;5;37mA. Version 1 (fast)' && pass "menu in cyan" || fail "menu colour"
 
 # Resize: too small shows the size it needs, then the picture comes back whole.
 tm resize-window -t fast -x 60 -y 20
@@ -133,7 +135,17 @@ wait_for sound "F. Quentarbloom" 3 >/dev/null && tm send-keys -t sound c
 wait_for fast "Loading data..." 4 && pass "mode A opening types its lines" || fail "mode A opening"
 wait_for box "QUENTARBLOOMS" 8 && pass "mode F draws the credits box" || fail "box never drawn"
 if screen_of box | grep -q '╔═══════════════════════╗'; then pass "box frame in box-drawing characters"; else fail "box frame"; fi
-sleep 7.5  # the rest of the typed lines and the pause, then the stream runs
+# Mode D has no wait: what a person sees are frames taken while its chains are
+# being written. Most of them show names (black ones are never drawn).
+words=0
+for _ in $(seq 40); do
+  screen_of names | grep -qE 'Deoxyrilonucleicacid|Ademine|Cytasine|Thynine|Guanine' && words=$((words + 1))
+  sleep 0.1
+done
+[ $words -ge 30 ] && pass "mode D: names in $words of 40 captures" || fail "mode D shows names in only $words of 40 captures"
+colours_of names | grep -qE $'\e\\[38;5;(16|19|34|37|124|127|130|248|240|63|83|87|203|207|227|231)m' \
+  && pass "mode D: names in the PC's colours" || { fail "mode D colours"; colours_of names | cat -v; }
+sleep 3.5  # the rest of the typed lines and the pause, then the stream runs
 # Row 24 fills as the stream runs; the rows above it are full.
 stream=$(screen_of fast | sed -n 1,23p | tr -d 'ACGT\n' | wc -c)
 [ "$(screen_of fast | sed -n 1,23p | tr -d '\n' | wc -c)" -eq 1840 ] && [ "$stream" -eq 0 ] && pass "mode A: the rows full of letters" || { fail "mode A stream ($stream other characters)"; screen_of fast; }
@@ -174,6 +186,28 @@ for p in fast names box sound; do
 done
 tm send-keys -t fast "echo typed-after" Enter
 wait_for fast "typed-after" 2 >/dev/null && ! screen_of fast | grep -q '^\$ \^\[' && pass "shell takes input again" || fail "shell input"
+
+# ---------------------------------------------------------------- direct colour
+# A terminal with 24-bit colour gets the VGA colours exactly, black nudged off the
+# values that such entries send as palette colours.
+new_pane direct 80 25
+run_in direct TERM=tmux-direct
+if wait_for direct "THE HELIXOMARVENTIS!" 3; then
+  if colours_of direct | sed -n 4p | grep -qF $'\e[38;2;0;170;0mTHE HELIXOMARVENTIS!' &&
+     colours_of direct | sed -n 1p | grep -qF $'\e[38;2;170;170;170m' &&
+     colours_of direct | grep -qF $'\e[48;2;0;0;8m' && colours_of direct | sed -n 8p | grep -qF $'\e[38;2;85;255;85mA'; then
+    pass "direct colour: the VGA values"
+  else
+    fail "direct colour"; colours_of direct | sed -n 1,8p | cat -v
+  fi
+else
+  fail "direct colour: no intro"
+fi
+tm send-keys -t direct Up
+wait_for direct "F. Quentarbloom" 3 >/dev/null
+tm send-keys -t direct e
+wait_for direct "SLEEP!" 3 >/dev/null && tm send-keys -t direct Escape
+[ "$(status_of direct 4)" = status=0 ] && pass "direct colour: Escape ends the show" || fail "direct colour: exit status"
 
 # ---------------------------------------------------------------- Ctrl+C and a killed pane
 new_pane interrupt 80 25
