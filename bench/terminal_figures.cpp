@@ -130,6 +130,17 @@ int main(int argc, char** argv) {
     std::printf("peak memory in mode A:        %6ld kB\n", child.PeakKb());
     std::printf("Escape to exit in mode A:     %6.1f ms\n", EscapeToExitMs(child));
   }
+  {
+    Child child = Start(path);
+    child.Read(2.0, "HELIXOMARVENTIS");
+    child.Type("d");
+    child.Read(2.0);
+    std::printf("mode D CPU:                   %6.1f %% of a core\n", 100.0 * CpuShare(child, 2.0));
+    const std::size_t d_bytes = child.bytes;
+    child.Read(2.0);
+    std::printf("mode D bytes to the terminal: %6.0f kB/s\n", (child.bytes - d_bytes) / 2.0 / 1024);
+    std::printf("Escape to exit in mode D:     %6.1f ms\n", EscapeToExitMs(child));
+  }
   // A waiting show, and the show with tones (SDL's dummy driver stands in for a sound card).
   struct Waiting {
     char key;
