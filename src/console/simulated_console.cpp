@@ -117,10 +117,10 @@ void SimulatedConsole::DoSleepSeconds(int seconds) {
   Settle();
   TakeFrameIfDue();
   if (on_sleep_) on_sleep_(seconds);
-  Deliver();  // keys already pressed do not cut the sleep short
-  const Subticks end = (now_ / kSubticksPerTick + SleepTicks(seconds)) * kSubticksPerTick;
+  Deliver();  // keys already pressed wait in the queue
+  const Subticks end = timing_.SleepEnd(now_, seconds);
   const Scripted* next = NextTimedKey();
-  if (next != nullptr && next->when < end) {
+  if (next != nullptr && Timing::KeyEndsSleep(next->when, now_) && next->when < end) {
     AdvanceTo(next->when);
     Deliver();
   } else {
@@ -130,29 +130,28 @@ void SimulatedConsole::DoSleepSeconds(int seconds) {
 
 void SimulatedConsole::DoTone(int frequency, float ticks) {
   Settle();
-  if (tone_end_ > now_) {
+  const Timing::Tone tone = timing_.NextTone(now_, ticks);
+  if (tone.start > now_) {
     TakeFrameIfDue();
-    AdvanceTo(tone_end_);
+    AdvanceTo(tone.start);
   }
-  const Subticks length = ToneSubticks(ticks);
-  tones_.push_back({now_, frequency, length});
-  tone_end_ = now_ + length;
+  tones_.push_back({tone.start, frequency, tone.length});
 }
 
 std::int64_t SimulatedConsole::CurrentTick() {
   Settle();
-  return now_ / kSubticksPerTick;
+  return timing_.TickAt(now_);
 }
 
 void SimulatedConsole::WaitForTick(std::int64_t tick) {
   TakeFrameIfDue();
-  AdvanceTo(tick * kSubticksPerTick);
+  AdvanceTo(timing_.TickStart(tick));
 }
 
 void SimulatedConsole::DoEndProgram() {
   Settle();
-  if (tone_end_ > now_) tone_stopped_at_ = now_;
-  tone_end_ = now_;
+  if (timing_.Sounding(now_)) tone_stopped_at_ = now_;
+  timing_.StopTone(now_);
   ended_ = true;
   throw ProgramEnd{0};
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/devices.h"
+#include "console/timing.h"
 
 namespace dnasaver {
 
@@ -109,7 +110,7 @@ class SimulatedConsole : public Console {
   std::int64_t settled_operations_ = 0;
   FrameClock frames_;
   std::function<void(const Screen&, std::int64_t)> on_frame_;
-  Subticks tone_end_ = 0;
+  Timing timing_{kSubticksPerTick};
   Subticks tone_stopped_at_ = -1;
   std::int64_t max_polls_ = 50'000'000;
   Subticks max_time_ = Ticks(kTicksPerDay * 2);

@@ -24,6 +24,7 @@
 #include "console/key_decoder.h"
 #include "console/palette.h"
 #include "console/speaker.h"
+#include "console/timing.h"
 
 // curses and term.h define macros with common names; they come last and stay in this file.
 #include <curses.h>
@@ -177,10 +178,10 @@ struct TerminalConsole::Impl {
 
   KeyDecoder decoder;
   std::vector<KeyDecoder::Decoded> decoded;
-  std::int64_t keys_count_after_ns = kForever;  // a key read from then on ends a sleep
+  std::int64_t sleep_called_ns = kForever;  // a key pressed after it ends the sleep
   bool woken_by_key = false;
 
-  std::int64_t tone_end_ns = 0;
+  Timing timing{kTickNs};
   bool open_speaker = false;
   std::unique_ptr<Speaker> speaker;
 };
@@ -426,7 +427,7 @@ static void PumpInput(TerminalConsole::Impl& m, KeyQueue& keys) {
   m.decoder.Expire(TerminalConsole::NowNs(), m.decoded);
   for (const auto& key : m.decoded) {
     keys.Push(key.key);
-    if (key.at_ns >= m.keys_count_after_ns) m.woken_by_key = true;
+    if (Timing::KeyEndsSleep(key.at_ns, m.sleep_called_ns)) m.woken_by_key = true;
   }
   m.decoded.clear();
 }
@@ -441,7 +442,7 @@ static void WaitUntil(TerminalConsole::Impl& m, KeyQueue& keys, const Screen& sc
                       std::int64_t deadline_ns, WakeOn wake) {
   PumpInput(m, keys);
   m.woken_by_key = false;
-  m.keys_count_after_ns = wake == WakeOn::kNewKey ? TerminalConsole::NowNs() : kForever;
+  m.sleep_called_ns = wake == WakeOn::kNewKey ? TerminalConsole::NowNs() : kForever;
   for (;;) {
     Render(m, screen);
     if (m.open_speaker) {
@@ -466,7 +467,7 @@ static void WaitUntil(TerminalConsole::Impl& m, KeyQueue& keys, const Screen& sc
     if (ppoll(fds, 2, wait_for, nullptr) < 0 && errno != EINTR) ThrowLost();
     PumpInput(m, keys);
   }
-  m.keys_count_after_ns = kForever;
+  m.sleep_called_ns = kForever;
 }
 
 // Between waits, a frame shows the screen as it stands at the operation where it
@@ -488,35 +489,30 @@ char TerminalConsole::DoReadKey() {
   return static_cast<char>(keys_.Take()[0]);
 }
 
-static std::int64_t TickStartNs(const TerminalConsole::Impl& m, std::int64_t tick) {
-  return m.start_ns + static_cast<std::int64_t>(std::ceil(static_cast<double>(tick) * kTickNs));
-}
-
 std::int64_t TerminalConsole::CurrentTick() {
-  return static_cast<std::int64_t>(static_cast<double>(NowNs() - impl_->start_ns) / kTickNs);
+  return impl_->timing.TickAt(NowNs() - impl_->start_ns);
 }
 
 void TerminalConsole::WaitForTick(std::int64_t tick) {
-  WaitUntil(*impl_, keys_, screen_, TickStartNs(*impl_, tick), WakeOn::kNothing);
+  Impl& m = *impl_;
+  WaitUntil(m, keys_, screen_, m.start_ns + m.timing.TickStart(tick), WakeOn::kNothing);
 }
 
 void TerminalConsole::DoSleepSeconds(int seconds) {
-  const std::int64_t end = TickStartNs(*impl_, CurrentTick() + SleepTicks(seconds));
-  WaitUntil(*impl_, keys_, screen_, end, WakeOn::kNewKey);
+  Impl& m = *impl_;
+  const std::int64_t end = m.start_ns + m.timing.SleepEnd(NowNs() - m.start_ns, seconds);
+  WaitUntil(m, keys_, screen_, end, WakeOn::kNewKey);
 }
 
 void TerminalConsole::PrepareTones() { impl_->open_speaker = true; }
 
 void TerminalConsole::DoTone(int frequency, float ticks) {
   Impl& m = *impl_;
-  const auto length = static_cast<std::int64_t>(ToneSubticks(ticks) * kTickNs / kSubticksPerTick);
-  std::int64_t start = NowNs();
-  if (start < m.tone_end_ns) {
-    WaitUntil(m, keys_, screen_, m.tone_end_ns, WakeOn::kNothing);
-    start = m.tone_end_ns;  // the next tone follows without a gap
-  }
-  m.tone_end_ns = start + length;
-  if (m.speaker) m.speaker->Play(frequency, start, length);
+  const Timing::Tone next = m.timing.NextTone(NowNs() - m.start_ns, ticks);
+  const std::int64_t start = m.start_ns + next.start;
+  // The tone still sounding is heard to its end; this one follows without a gap.
+  if (start > NowNs()) WaitUntil(m, keys_, screen_, start, WakeOn::kNothing);
+  if (m.speaker) m.speaker->Play(frequency, start, next.length);
 }
 
 void TerminalConsole::DoEndProgram() {

@@ -61,8 +61,22 @@ TEST(Random, BelowIsTheExactIntegerPartAndNeverReachesN) {
     ASSERT_GE(below, 0);
     ASSERT_LT(below, n);
   }
-  // The largest state gives the largest value; the result is still n - 1.
-  EXPECT_EQ(static_cast<std::int64_t>(0xFFFFFF) * 32767 >> 24, 32766);
+}
+
+// The product of the value and n is taken exactly: in single precision it would
+// round up to the next integer in rare states (2336068 with n = 79 gives 10, not 11).
+TEST(Random, BelowIsExactInEveryStateForTheShowsRanges) {
+  for (const std::int16_t n : {5, 16, 17, 24, 79, 500}) {
+    // The generator has a full period: 2^24 draws visit every state once.
+    Random random;
+    int wrong = 0;
+    for (std::uint32_t i = 0; i < (1u << 24); ++i) {
+      const std::int16_t below = random.Below(n);
+      const auto exact = static_cast<std::int16_t>(std::floor(random.state() / 16777216.0 * n));
+      if (below != exact && ++wrong <= 3) ADD_FAILURE() << "state " << random.state() << ", n " << n;
+    }
+    EXPECT_EQ(random.state(), 327680u) << "back at the start after a full period";
+  }
 }
 
 // ------------------------------------------------------------------ clock and tone arithmetic

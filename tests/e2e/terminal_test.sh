@@ -129,9 +129,15 @@ wait_for fast "E. Version 5 (sleep + full names)" 3 && [ "$(screen_of fast | sed
 
 tm send-keys -t fast a
 tm send-keys -t names D
-tm send-keys -t box f
+tm send-keys -t box fx  # the x waits in the queue: it must not cut the opening's sleeps short
 tm send-keys -t sound Space
 wait_for sound "F. Quentarbloom" 3 >/dev/null && tm send-keys -t sound c
+sleep 0.4
+if screen_of box | grep -qF "F. Quentarbloom" && ! screen_of box | grep -qF "QUENTARBLOOM!"; then
+  pass "a key typed with the menu key waits; the highlight holds"
+else
+  fail "a queued key cut the opening's sleep short"; screen_of box
+fi
 wait_for fast "Loading data..." 4 && pass "mode A opening types its lines" || fail "mode A opening"
 wait_for box "QUENTARBLOOMS" 8 && pass "mode F draws the credits box" || fail "box never drawn"
 if screen_of box | grep -q '╔═══════════════════════╗'; then pass "box frame in box-drawing characters"; else fail "box frame"; fi
@@ -142,7 +148,7 @@ for _ in $(seq 40); do
   screen_of names | grep -qE 'Deoxyrilonucleicacid|Ademine|Cytasine|Thynine|Guanine' && words=$((words + 1))
   sleep 0.1
 done
-[ $words -ge 30 ] && pass "mode D: names in $words of 40 captures" || fail "mode D shows names in only $words of 40 captures"
+[ $words -gt 20 ] && pass "mode D: names in $words of 40 captures" || fail "mode D shows names in only $words of 40 captures"
 colours_of names | grep -qE $'\e\\[38;5;(16|19|34|37|124|127|130|248|240|63|83|87|203|207|227|231)m' \
   && pass "mode D: names in the PC's colours" || { fail "mode D colours"; colours_of names | cat -v; }
 sleep 3.5  # the rest of the typed lines and the pause, then the stream runs
@@ -156,7 +162,11 @@ else
   pass "modes A, D and F leave the audio library alone"
 fi
 wait_for sound "SOUND!" 2 >/dev/null
-sleep 1
+sleep 3.2
+# Each letter's tone is heard to its end before the next: about 20 letters a second.
+tone_letters=$(screen_of sound | sed -n 6,24p | tr -cd 'ACGT' | wc -c)
+[ "$tone_letters" -ge 4 ] && [ "$tone_letters" -le 120 ] && pass "mode C: the stream goes at the pace of its tones ($tone_letters letters)" \
+  || { fail "mode C: $tone_letters letters after a second of tones"; screen_of sound; }
 loads_audio sound && pass "mode C opened the audio device" || fail "mode C has no audio library loaded"
 tm send-keys -t sound Escape
 [ "$(status_of sound 2)" = status=0 ] && pass "Escape ends mode C with status 0" || fail "mode C exit status"

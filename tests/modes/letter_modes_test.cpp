@@ -199,13 +199,5 @@ TEST(SoundMode, ATonePerSlotThatTakesALetterInSlotOrderBackToBack) {
   ExpectStream(run, mirror.letters);
 }
 
-TEST(SoundMode, ToneTable) {
-  EXPECT_EQ(ToneTable[1].frequency, 1200);
-  EXPECT_EQ(ToneTable[2].frequency, 1100);
-  EXPECT_EQ(ToneTable[3].frequency, 1000);
-  EXPECT_EQ(ToneTable[4].frequency, 900);
-  EXPECT_EQ(ToneSubticks(kToneTicks), 66);
-}
-
 }  // namespace
 }  // namespace dnasaver

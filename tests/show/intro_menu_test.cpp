@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,22 @@ TEST(StartUp, KeysTypedDuringTheFillWaitForTheFullHold) {
   StartUp(run.show);
   EXPECT_EQ(run.show.MenuChoice, 'B');
   EXPECT_EQ(run.console.Now(), Ticks(91));
+}
+
+TEST(StartUp, SeedsFromTheTimeOfDayToTheHundredth) {
+  // Within one second the seed still differs: the reading has hundredths.
+  std::set<std::uint32_t> states;
+  for (const double start : {45296.0, 45296.25, 45296.5, 45296.75}) {
+    SimulatedShow run(start);
+    run.console.PressAt(Ticks(91), KeyText::Char('a'));
+    StartUp(run.show);
+    Random mirror;
+    mirror.Seed(TimeOfDayAtTick(TickOfDayAt(start)));
+    for (int draw = 0; draw < 480 * 4; ++draw) mirror.Next();  // the intro's fill
+    EXPECT_EQ(run.console.random().state(), mirror.state()) << start;
+    states.insert(mirror.state());
+  }
+  EXPECT_EQ(states.size(), 4u);
 }
 
 TEST(StartUp, SeedsFromTheTimeOfDay) {

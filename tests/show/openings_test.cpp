@@ -127,6 +127,14 @@ TEST(TypeLine, HalvesRoundToTheEvenNeighbour) {
   EXPECT_EQ(run.screen().At(4, 1).character, 'q');
 }
 
+TEST(TypeLine, ColumnIsSummedExactly) {
+  // 0.50000006 plus 2 is 2.50000006, which rounds to column 3; summed in single
+  // precision it would become 2.5 and round to column 2.
+  SimulatedShow run;
+  TypeLine(run.show, 3.0f, 0.50000006f, "abcd", 0.0f);
+  EXPECT_EQ(run.screen().RowText(3).substr(0, 5), "abcd ") << run.screen().Dump();
+}
+
 TEST(TypeLine, APositionOffTheScreenIsAnIllegalFunctionCall) {
   SimulatedShow run;
   EXPECT_THROW(TypeLine(run.show, 3.0f, 0.4f, "ab", 0.0f), IllegalFunctionCall);
@@ -149,6 +157,32 @@ TEST(WaitSeconds, LastsAtLeastTheTimeAskedRoundedUpToClockSteps) {
   WaitSeconds(run.show, 1.0f);
   EXPECT_GE(run.console.NowSeconds(), 1.0);
   EXPECT_LE(run.console.Now(), Ticks(20));
+}
+
+// Against a model of the rule: the wait ends on the first reading that is at least
+// the start plus the seconds, the sum taken in double precision.
+TEST(WaitSeconds, EndsOnTheFirstReadingAtLeastTheExactTarget) {
+  for (const float seconds : {0.1f, 0.05f, 0.98f}) {
+    for (std::int64_t tick = 0; tick < 60000; ++tick) {
+      SimulatedShow run(0.0);
+      run.console.Elapse(Ticks(tick));
+      WaitSeconds(run.show, seconds);
+      const double target = static_cast<double>(TimeOfDayAtTick(tick)) + seconds;
+      std::int64_t end = tick + 1;
+      while (static_cast<double>(TimeOfDayAtTick(end)) < target) ++end;
+      ASSERT_EQ(run.console.Now(), Ticks(end)) << seconds << " s from tick " << tick;
+    }
+  }
+}
+
+TEST(WaitSeconds, AReadingEqualToTheTargetEndsIt) {
+  // From midnight the readings are 0, 0.05, 0.11 ...: waiting for exactly the
+  // second reading's value ends on it.
+  for (const std::int64_t ticks : {1, 2, 18}) {
+    SimulatedShow run(0.0);
+    WaitSeconds(run.show, TimeOfDayAtTick(ticks));
+    EXPECT_EQ(run.console.Now(), Ticks(ticks)) << TimeOfDayAtTick(ticks);
+  }
 }
 
 TEST(WaitSeconds, ZeroOrLessReturnsAfterOneFurtherReading) {
