@@ -5,7 +5,9 @@
 # (for example -runs=N or -max_total_time=S to change the budget).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-scripts/install-deps clang libclang-rt-14-dev
+# llvm-14 brings the symbolizer, so that a finding's stack shows file and line.
+scripts/install-deps clang libclang-rt-14-dev llvm-14
+export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer
 build="${FUZZ_BUILD_DIR:-build-fuzz}"
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DDNASAVER_TESTS=OFF -DDNASAVER_FUZZ=ON -DDNASAVER_WERROR=ON
