@@ -1,6 +1,6 @@
 #include "console/key_decoder.h"
 
-#include <cstdlib>
+#include <algorithm>
 
 #include "console/cp437.h"
 
@@ -22,14 +22,30 @@ unsigned char LetterScan(unsigned char letter) {
 
 bool IsLetter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
 
-// The number before the first ';' of a CSI sequence's parameters; 1 when there is none.
-int FirstParameter(const std::string& params) {
+// The bytes of a control sequence: ESC [, parameters, intermediates, one final byte.
+bool IsParameter(unsigned char c) { return c >= 0x30 && c <= 0x3f; }
+bool IsIntermediate(unsigned char c) { return c >= 0x20 && c <= 0x2f; }
+bool IsFinal(unsigned char c) { return c >= 0x40 && c <= 0x7e; }
+
+// The number before the first ';' or ':' of a sequence's parameters; 1 when there is
+// none. It stops growing at a bound far above every number that names a key, so a
+// run of digits cannot overflow into one that does.
+int FirstParameter(std::string_view params) {
+  constexpr int kSaturated = 1'000'000;
   if (params.empty() || params[0] < '0' || params[0] > '9') return 1;
-  return std::atoi(params.c_str());
+  int number = 0;
+  for (const char c : params) {
+    if (c < '0' || c > '9') break;
+    number = std::min(number * 10 + (c - '0'), kSaturated);
+  }
+  return number;
 }
 
-constexpr std::size_t kLongestSequence = 32;
-constexpr std::string_view kPasteEnd = "\x1b[201~";
+// Parameters that begin with one of < = > ? belong to reports and private sequences,
+// never to a key.
+bool IsPrivate(std::string_view params) {
+  return !params.empty() && params[0] >= '<' && params[0] <= '?';
+}
 
 }  // namespace
 
@@ -47,33 +63,39 @@ void KeyDecoder::Byte(unsigned char byte, std::int64_t now_ns, std::vector<Decod
         Emit(KeyText::Char(8), out);  // Backspace is character 8 on a PC
       } else if (byte < 0x80) {
         Emit(KeyText::Char(byte), out);
-      } else if ((byte & 0xE0) == 0xC0 || (byte & 0xF0) == 0xE0 || (byte & 0xF8) == 0xF0) {
-        pending_ = (byte & 0xE0) == 0xC0 ? 1 : (byte & 0xF0) == 0xE0 ? 2 : 3;
-        code_point_ = byte & (pending_ == 1 ? 0x1F : pending_ == 2 ? 0x0F : 0x07);
+      } else {
+        // The lead byte of a UTF-8 character, and the range its next byte must be in
+        // for the shortest form of a scalar value: no overlong forms, no surrogates
+        // (ED A0 to ED BF), nothing above U+10FFFF (F4 90 and up). Other bytes here,
+        // stray continuation bytes, C0, C1 and F5 to FF, give nothing.
+        next_low_ = 0x80;
+        next_high_ = 0xBF;
+        if (byte >= 0xC2 && byte <= 0xDF) {
+          pending_ = 1;
+        } else if (byte >= 0xE0 && byte <= 0xEF) {
+          pending_ = 2;
+          if (byte == 0xE0) next_low_ = 0xA0;
+          if (byte == 0xED) next_high_ = 0x9F;
+        } else if (byte >= 0xF0 && byte <= 0xF4) {
+          pending_ = 3;
+          if (byte == 0xF0) next_low_ = 0x90;
+          if (byte == 0xF4) next_high_ = 0x8F;
+        } else {
+          return;
+        }
+        code_point_ = byte & (0x7F >> (pending_ + 1));
         state_ = State::kUtf8;
       }
       return;
 
-    case State::kUtf8:
-      if ((byte & 0xC0) != 0x80) {  // broken character: drop it, read this byte afresh
-        state_ = State::kGround;
-        Byte(byte, now_ns, out);
-        return;
-      }
-      code_point_ = (code_point_ << 6) | (byte & 0x3F);
-      if (--pending_ == 0) {
-        state_ = State::kGround;
-        const int character = UnicodeToCp437(code_point_);
-        if (character > 0) Emit(KeyText::Char(static_cast<unsigned char>(character)), out);
-      }
-      return;
+    case State::kUtf8: Utf8Byte(byte, now_ns, out); return;
 
     case State::kEscape:
-      if (byte == '[') {
+      if (byte == '[' || byte == 'O') {
         state_ = State::kCsi;
+        ss3_ = byte == 'O';
         params_.clear();
-      } else if (byte == 'O') {
-        state_ = State::kSs3;
+        intermediates_ = 0;
       } else if (byte == 0x1b) {
         Emit(kEscape, out);  // the first of two Escapes
         started_ns_ = now_ns;
@@ -84,84 +106,88 @@ void KeyDecoder::Byte(unsigned char byte, std::int64_t now_ns, std::vector<Decod
       }
       return;
 
-    case State::kSs3:
-      state_ = State::kGround;
-      switch (byte) {
-        case 'A': Emit(KeyText::Extended(kUp), out); break;
-        case 'B': Emit(KeyText::Extended(kDown), out); break;
-        case 'C': Emit(KeyText::Extended(kRight), out); break;
-        case 'D': Emit(KeyText::Extended(kLeft), out); break;
-        case 'H': Emit(KeyText::Extended(kHome), out); break;
-        case 'F': Emit(KeyText::Extended(kEnd), out); break;
-        case 'E': Emit(KeyText::Extended(kCentre), out); break;
-        case 'P':
-        case 'Q':
-        case 'R':
-        case 'S':
-          Emit(KeyText::Extended(static_cast<unsigned char>(kF1 + (byte - 'P'))), out);
-          break;
-        case 'M': Emit(KeyText::Char(13), out); break;  // keypad Enter
-        default:
-          // Keypad characters in application mode: ESC O j to ESC O y.
-          if (byte >= 'j' && byte <= 'y')
-            Emit(KeyText::Char(static_cast<unsigned char>(byte - 0x40)), out);
-          break;
-      }
-      return;
-
-    case State::kCsi:
-      if (params_.empty() && byte == '[') {  // the Linux console's F1 to F5: ESC [ [ A to E
-        state_ = State::kLinuxFunction;
-        return;
-      }
-      if (params_.empty() && byte == 'M') {  // an X10 mouse report: three more bytes
-        state_ = State::kMouse;
-        pending_ = 3;
-        return;
-      }
-      if (byte >= 0x40 && byte <= 0x7e) {
-        state_ = State::kGround;
-        FinishCsi(byte, out);
-      } else if (byte < 0x20) {
-        state_ = State::kGround;  // not a sequence any terminal sends: drop it
-      } else if (params_.size() >= kLongestSequence) {
-        state_ = State::kOverlong;  // drop it up to its final byte
-      } else {
-        params_ += static_cast<char>(byte);
-      }
-      return;
-
-    case State::kOverlong:
-      if ((byte >= 0x40 && byte <= 0x7e) || byte < 0x20) state_ = State::kGround;
-      return;
+    case State::kCsi: CsiByte(byte, now_ns, out); return;
 
     case State::kLinuxFunction:
       state_ = State::kGround;
       if (byte >= 'A' && byte <= 'E') {
         Emit(KeyText::Extended(static_cast<unsigned char>(kF1 + (byte - 'A'))), out);
+      } else if (!IsFinal(byte)) {
+        Byte(byte, now_ns, out);
       }
       return;
 
     case State::kMouse:
-      if (--pending_ == 0) state_ = State::kGround;
-      return;
-
-    case State::kPaste:
-      // Everything pasted is dropped, up to the end marker.
-      paste_tail_ += static_cast<char>(byte);
-      if (paste_tail_.size() > kPasteEnd.size()) paste_tail_.erase(0, 1);
-      if (paste_tail_ == kPasteEnd) {
+      // Each of the three bytes is 32 plus a value; anything below is no part of it.
+      if (byte < 0x20) {
         state_ = State::kGround;
-        paste_tail_.clear();
+        Byte(byte, now_ns, out);
+      } else if (--pending_ == 0) {
+        state_ = State::kGround;
       }
       return;
   }
 }
 
-void KeyDecoder::FinishCsi(unsigned char final_byte, std::vector<Decoded>& out) {
-  if (!params_.empty() && (params_[0] == '<' || params_[0] == '?' || params_[0] == '>')) {
-    return;  // mouse reports and answers to queries
+void KeyDecoder::Utf8Byte(unsigned char byte, std::int64_t now_ns, std::vector<Decoded>& out) {
+  if (byte < next_low_ || byte > next_high_) {  // broken character: drop it, read this afresh
+    state_ = State::kGround;
+    Byte(byte, now_ns, out);
+    return;
   }
+  code_point_ = (code_point_ << 6) | (byte & 0x3F);
+  next_low_ = 0x80;
+  next_high_ = 0xBF;
+  if (--pending_ > 0) return;
+  state_ = State::kGround;
+  // Only the shortest form gets here, so the code point is 0x80 or more: no character
+  // of several bytes can be a control character such as Escape.
+  const int character = UnicodeToCp437(code_point_);
+  if (character >= 0x80) Emit(KeyText::Char(static_cast<unsigned char>(character)), out);
+}
+
+void KeyDecoder::CsiByte(unsigned char byte, std::int64_t now_ns, std::vector<Decoded>& out) {
+  if (!ss3_ && params_.empty() && intermediates_ == 0) {
+    if (byte == '[') {  // the Linux console's F1 to F5: ESC [ [ A to E
+      state_ = State::kLinuxFunction;
+      return;
+    }
+    if (byte == 'M') {  // an X10 mouse report: three more bytes
+      state_ = State::kMouse;
+      pending_ = 3;
+      return;
+    }
+  }
+  if (IsFinal(byte)) {
+    state_ = State::kGround;
+    if (ss3_) {
+      FinishSs3(byte, out);
+    } else {
+      FinishCsi(byte, out);
+    }
+    return;
+  }
+  const bool parameter = IsParameter(byte) && intermediates_ == 0;
+  if (!parameter && !IsIntermediate(byte)) {
+    // Not a sequence any terminal sends: drop it, and read this byte afresh.
+    state_ = State::kGround;
+    Byte(byte, now_ns, out);
+    return;
+  }
+  if (params_.size() + intermediates_ >= kLongestSequence) {
+    state_ = State::kGround;  // too long to be a key: dropped, what follows is read as keys
+    return;
+  }
+  if (parameter) {
+    params_ += static_cast<char>(byte);
+  } else {
+    ++intermediates_;
+  }
+}
+
+void KeyDecoder::FinishCsi(unsigned char final_byte, std::vector<Decoded>& out) {
+  // Mouse reports, answers to queries and sequences with intermediates name no key.
+  if (IsPrivate(params_) || intermediates_ > 0) return;
   const int number = FirstParameter(params_);
   auto key = [&](unsigned char scan) { Emit(KeyText::Extended(scan), out); };
   switch (final_byte) {
@@ -199,27 +225,39 @@ void KeyDecoder::FinishCsi(unsigned char final_byte, std::vector<Decoded>& out) 
         case 21: key(static_cast<unsigned char>(kF1 + 5 + (number - 17))); return;
         case 23: key(kF11); return;
         case 24: key(kF12); return;
-        case 200:
-          state_ = State::kPaste;
-          paste_tail_.clear();
-          return;
-        default: return;
+        default: return;  // the paste markers 200 and 201 among them
       }
     default: return;  // focus reports (I, O) and everything else that names no key
   }
 }
 
-std::optional<std::int64_t> KeyDecoder::Deadline() const {
-  switch (state_) {
-    case State::kEscape:
-    case State::kCsi:
-    case State::kOverlong:
-    case State::kSs3:
-    case State::kLinuxFunction:
-    case State::kMouse:
-    case State::kUtf8: return started_ns_ + kEscapeDelayNs;
-    default: return std::nullopt;
+void KeyDecoder::FinishSs3(unsigned char final_byte, std::vector<Decoded>& out) {
+  if (IsPrivate(params_) || intermediates_ > 0) return;
+  auto key = [&](unsigned char scan) { Emit(KeyText::Extended(scan), out); };
+  switch (final_byte) {
+    case 'A': key(kUp); return;
+    case 'B': key(kDown); return;
+    case 'C': key(kRight); return;
+    case 'D': key(kLeft); return;
+    case 'H': key(kHome); return;
+    case 'F': key(kEnd); return;
+    case 'E': key(kCentre); return;
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S': key(static_cast<unsigned char>(kF1 + (final_byte - 'P'))); return;
+    case 'M': Emit(KeyText::Char(13), out); return;  // keypad Enter
+    default:
+      // Keypad characters in application mode: ESC O j to ESC O y.
+      if (final_byte >= 'j' && final_byte <= 'y')
+        Emit(KeyText::Char(static_cast<unsigned char>(final_byte - 0x40)), out);
+      return;
   }
+}
+
+std::optional<std::int64_t> KeyDecoder::Deadline() const {
+  if (state_ == State::kGround) return std::nullopt;
+  return started_ns_ + kEscapeDelayNs;
 }
 
 void KeyDecoder::Expire(std::int64_t now_ns, std::vector<Decoded>& out) {
