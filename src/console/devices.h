@@ -208,6 +208,9 @@ class Console {
   virtual std::int64_t CurrentTick() = 0;
   virtual void WaitForTick(std::int64_t tick) = 0;
   [[noreturn]] virtual void DoEndProgram() = 0;
+  // Called as an operation begins once `operations_left_` operations have begun; a
+  // simulation stops there to look at the screen after an exact number of operations.
+  virtual void OperationsSpent() {}
 
   // The tick of the day at which the console started.
   void SetStartTickOfDay(std::int64_t tick) { start_tick_of_day_ = tick % kTicksPerDay; }
@@ -216,9 +219,13 @@ class Console {
   KeyQueue keys_;
   Random random_;
   int service_countdown_ = 1;
+  std::int64_t operations_left_ = INT64_MAX;
 
  private:
-  void Touch() { clock_read_last_ = false; }
+  void Touch() {
+    clock_read_last_ = false;
+    if (--operations_left_ == 0) OperationsSpent();
+  }
 
   std::int64_t start_tick_of_day_ = 0;
   bool clock_read_last_ = false;

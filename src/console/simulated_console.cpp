@@ -104,4 +104,8 @@ void SimulatedConsole::DoEndProgram() {
   throw ProgramEnd{0};
 }
 
+void SimulatedConsole::OperationsSpent() {
+  throw SimulationLimit("the show made as many console operations as the test allows");
+}
+
 }  // namespace dnasaver
