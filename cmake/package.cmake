@@ -25,6 +25,7 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
  GNU screen.")
 # The linked libraries come from dpkg-shlibdeps. The sound library is opened only
 # when show C starts, so no tool can see it: it is named here.
+# CPack finds the libraries with dpkg-shlibdeps (package dpkg-dev) and file.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libsdl2-2.0-0")
 
