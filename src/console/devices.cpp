@@ -36,8 +36,23 @@ void Random::Seed(double value) {
 void Console::Look() {
   operations_ += look_length_;
   look_length_ = look_intervals_.Next();
+  if (alarm_at_ > operations_ && alarm_at_ - operations_ < look_length_) {
+    look_length_ = static_cast<int>(alarm_at_ - operations_);
+  }
   look_countdown_ = look_length_;
+  if (operations_ == alarm_at_) OperationAlarm();
   LookAtClock();
+}
+
+void Console::SetOperationAlarm(std::int64_t at) {
+  alarm_at_ = at;
+  const std::int64_t left = at - Operations();
+  if (left > 0 && left < look_countdown_) {
+    // End the look interval under way just as that operation begins.
+    const int shorter = look_countdown_ - static_cast<int>(left);
+    look_length_ -= shorter;
+    look_countdown_ -= shorter;
+  }
 }
 
 float Console::TimeOfDay() {

@@ -212,6 +212,11 @@ class Console {
   virtual std::int64_t CurrentTick() = 0;
   virtual void WaitForTick(std::int64_t tick) = 0;
   [[noreturn]] virtual void DoEndProgram() = 0;
+  // Called as operation number `at` begins (see SetOperationAlarm); a simulation
+  // stops there to look at the screen after an exact number of operations.
+  virtual void OperationAlarm() {}
+  // Calls OperationAlarm as operation number `at` (counted as Operations() counts) begins.
+  void SetOperationAlarm(std::int64_t at);
 
   // The tick of the day at which the console started.
   void SetStartTickOfDay(std::int64_t tick) { start_tick_of_day_ = tick % kTicksPerDay; }
@@ -235,6 +240,7 @@ class Console {
 
   LookInterval look_intervals_;
   std::int64_t operations_ = 0;
+  std::int64_t alarm_at_ = INT64_MAX;
   int look_length_ = 1;
   int look_countdown_ = 1;
   std::int64_t start_tick_of_day_ = 0;

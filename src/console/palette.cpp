@@ -39,7 +39,8 @@ TerminalColour TerminalColourFor(ColourDepth depth, int pc_colour) {
     case ColourDepth::kDirect: {
       // Direct-colour entries send values 0 to 7 as palette colours; a touch of
       // blue keeps black the PC's black.
-      const auto rgb = static_cast<int>(kVgaPalette[pc]);
+      const Rgb& vga = kVgaPalette[pc];
+      const int rgb = vga.red << 16 | vga.green << 8 | vga.blue;
       return {rgb < 8 ? 8 : rgb, false};
     }
   }

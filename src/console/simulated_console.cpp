@@ -156,4 +156,8 @@ void SimulatedConsole::DoEndProgram() {
   throw ProgramEnd{0};
 }
 
+void SimulatedConsole::OperationAlarm() {
+  throw SimulationLimit("the show made as many console operations as the test allows");
+}
+
 }  // namespace dnasaver

@@ -34,7 +34,7 @@ namespace {
 char UpperCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 }  // namespace
 
-void Menu(ShowState& show) {
+void Menu(ShowState& show, char preset) {
   Console& console = show.console;
   console.ClearScreen();
   for (const auto& entry : MenuEntries) {
@@ -43,7 +43,8 @@ void Menu(ShowState& show) {
     console.PutLine(entry.text);
   }
   for (;;) {
-    const char key = UpperCase(console.ReadKey());
+    const char key = UpperCase(preset != 0 ? preset : console.ReadKey());
+    preset = 0;
     if (key >= 'A' && key <= 'F') {
       show.MenuChoice = key;
       return;
@@ -51,16 +52,16 @@ void Menu(ShowState& show) {
   }
 }
 
-void StartUp(ShowState& show) {
+void StartUp(ShowState& show, char preset) {
   Console& console = show.console;
   console.SeedRandom(console.TimeOfDay());
   IntroScreen(show);
   console.SleepSeconds(5);
-  Menu(show);
+  Menu(show, preset);
 }
 
-void RunShow(ShowState& show) {
-  StartUp(show);
+void RunShow(ShowState& show, char preset) {
+  StartUp(show, preset);
   switch (show.MenuChoice) {
     case 'A': FastMode(show);
     case 'B': RandomMode(show);

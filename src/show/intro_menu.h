@@ -73,12 +73,14 @@ inline constexpr std::array<BlockLetterWrite, 31> BlockLetters = {{
 inline constexpr std::string_view kTitleLine = "THE HELIXOMARVENTIS!";
 
 void IntroScreen(ShowState& show);
-// Returns once a key A to F (either case) was read, with MenuChoice set.
-void Menu(ShowState& show);
+// Returns once a key A to F (either case) was read, with MenuChoice set. A preset
+// choice (a letter A to F in either case, 0 for none) is taken as if it were the first
+// key read: the menu is drawn and then chooses at once, leaving the key queue as it is.
+void Menu(ShowState& show, char preset = 0);
 // Seeding, intro, the five-second hold and the menu.
-void StartUp(ShowState& show);
+void StartUp(ShowState& show, char preset = 0);
 // The whole run: seeding, intro, hold, menu and the chosen mode. Never returns;
 // the mode ends the program through EndProgram.
-[[noreturn]] void RunShow(ShowState& show);
+[[noreturn]] void RunShow(ShowState& show, char preset = 0);
 
 }  // namespace dnasaver

@@ -16,13 +16,16 @@
 
 namespace {
 
-constexpr const char* kUsage = "Usage: dnasaver [--help | --version]\n";
+constexpr const char* kUsage = "Usage: dnasaver [--show X | --help | --version]\n";
 
 int Usage(const char* argument) {
   if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0) {
     std::printf(
         "dnasaver: a full-screen DNA screensaver for text terminals.\n%s\n"
-        "Pick a show from A to F at the menu; Escape ends it.\n",
+        "Pick a show from A to F at the menu; Escape ends it.\n"
+        "  --show X    after the intro, start show X (A to F) without waiting for a key\n"
+        "  --help      print this help and exit\n"
+        "  --version   print the version and exit\n",
         kUsage);
     return 0;
   }
@@ -41,10 +44,25 @@ int Usage(const char* argument) {
   std::_Exit(128 + signal);
 }
 
+// The show letter of `--show X` in upper case, or 0 if the value is not one.
+char ShowLetter(const char* value) {
+  const char letter = static_cast<char>(value[0] & ~0x20);
+  return (letter >= 'A' && letter <= 'F' && value[1] == '\0') ? letter : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1) return Usage(argv[1]);
+  char show_letter = 0;
+  if (argc > 1 && std::strcmp(argv[1], "--show") == 0) {
+    show_letter = argc == 3 ? ShowLetter(argv[2]) : 0;
+    if (show_letter == 0) {
+      std::fprintf(stderr, "dnasaver: --show takes one letter from A to F\n%s", kUsage);
+      return 2;
+    }
+  } else if (argc > 1) {
+    return Usage(argv[1]);
+  }
   std::setlocale(LC_ALL, "");
 
   using dnasaver::TerminalConsole;
@@ -52,7 +70,7 @@ int main(int argc, char** argv) {
     TerminalConsole console;
     try {
       dnasaver::ShowState show(console);
-      dnasaver::RunShow(show);
+      dnasaver::RunShow(show, show_letter);
     } catch (const dnasaver::ProgramEnd& end) {
       console.Close(TerminalConsole::Ending::kKeepPicture);
       return end.status;

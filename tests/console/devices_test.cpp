@@ -211,6 +211,34 @@ TEST(SimulatedConsole, ATonePlaysAtOnceAfterSilence) {
   EXPECT_EQ(console.Tones().back().start, Ticks(18));
 }
 
+TEST(SimulatedConsole, StopsAfterExactlyTheGivenNumberOfOperations) {
+  // Every kind of operation counts: drawing, chance and keys alike.
+  for (int count = 0; count <= 5; ++count) {
+    SimulatedConsole console;
+    console.StopAfterOperations(count);
+    int made = 0;
+    try {
+      console.SetColour(2, 0);
+      ++made;
+      console.Put("A");
+      ++made;
+      console.RandomBelow(5);
+      ++made;
+      console.PollKey();
+      ++made;
+      console.Put("B");
+      ++made;
+      console.Put("C");
+      ++made;
+    } catch (const SimulationLimit&) {
+    }
+    EXPECT_EQ(made, count);
+    EXPECT_EQ(console.screen().At(1, 1).character, count >= 2 ? 'A' : ' ') << count;
+    EXPECT_EQ(console.screen().At(1, 2).character, count >= 5 ? 'B' : ' ') << count;
+    EXPECT_EQ(console.screen().At(1, 3).character, ' ') << "the sixth operation never ran";
+  }
+}
+
 TEST(SimulatedConsole, EscapeDuringFiveSecondSleep) {
   SimulatedConsole console;
   console.PressAtSeconds(0.5, kEscape);

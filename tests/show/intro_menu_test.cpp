@@ -211,5 +211,73 @@ TEST(StartUp, SeedsFromTheTimeOfDay) {
   ExpectMenu(a);
 }
 
+// A show run through its mode until Escape, or until `polls` key checks have gone by.
+struct RunRecord {
+  Screen screen;
+  std::uint64_t random_state;
+  SimulatedConsole::Subticks ended_at;
+  std::int64_t polls;
+  int status;  // -1 when the poll limit stopped it
+};
+
+template <class Start>
+RunRecord RunThrough(Start&& start, std::int64_t polls) {
+  SimulatedShow run(45296.0);
+  run.console.SetLimits(polls, Ticks(18 * 600));
+  int status = -1;
+  try {
+    start(run);
+  } catch (const ProgramEnd& end) {
+    status = end.status;
+  } catch (const SimulationLimit&) {
+  }
+  return {run.screen(), run.console.random().state(), run.console.Now(), run.console.Polls(),
+          status};
+}
+
+TEST(PresetChoice, RunsExactlyAsTheKeyPressedAtTheMenu) {
+  for (const char key : {'a', 'B', 'c', 'd', 'E', 'f'}) {
+    const RunRecord pressed = RunThrough(
+        [&](SimulatedShow& run) {
+          run.console.PressAt(Ticks(SleepTicks(5)), KeyText::Char(static_cast<unsigned char>(key)));
+          RunShow(run.show);
+        },
+        40);
+    const RunRecord preset = RunThrough([&](SimulatedShow& run) { RunShow(run.show, key); }, 40);
+    EXPECT_EQ(preset.screen.Dump(), pressed.screen.Dump()) << key;
+    int colour_differences = 0;
+    for (int row = 1; row <= kRows; ++row)
+      for (int column = 1; column <= kColumns; ++column)
+        colour_differences += preset.screen.At(row, column) != pressed.screen.At(row, column);
+    EXPECT_EQ(colour_differences, 0) << key;
+    EXPECT_EQ(preset.random_state, pressed.random_state) << key;
+    EXPECT_EQ(preset.ended_at, pressed.ended_at) << key;
+    EXPECT_EQ(preset.polls, pressed.polls) << key;
+    EXPECT_EQ(preset.status, -1) << key << ": the show runs on until a key ends it";
+  }
+}
+
+TEST(PresetChoice, TheMenuIsDrawnAndKeysTypedMeanwhileStayQueued) {
+  SimulatedShow run(45296.0);
+  run.console.PressAt(0, KeyText::Char('a'));  // during the fill: waits, the hold runs in full
+  run.console.PressAt(Ticks(95), KeyText::Char('b'));
+  StartUp(run.show, 'e');
+  EXPECT_EQ(run.show.MenuChoice, 'E');
+  EXPECT_EQ(run.console.Now(), Ticks(91)) << "the menu reads no key";
+  EXPECT_EQ(run.console.QueuedKeys(), 1) << "the key typed in the fill waits for the show";
+  ExpectMenu(run);
+}
+
+TEST(PresetChoice, EscapeTypedDuringTheIntroEndsTheShowAtItsFirstKeyCheck) {
+  for (const char key : {'A', 'B', 'C', 'D', 'E', 'F'}) {
+    SimulatedShow run(45296.0);
+    run.console.PressAtSeconds(1.0, kEscape);  // cuts the hold short, as any key does
+    const int status = run.RunToEnd([&] { RunShow(run.show, key); });
+    EXPECT_EQ(status, 0) << key;
+    EXPECT_EQ(run.console.Polls(), 1) << key;
+    EXPECT_EQ(run.show.MenuChoice, key);
+  }
+}
+
 }  // namespace
 }  // namespace dnasaver
