@@ -1,6 +1,8 @@
 // Runs the built dnasaver in a pseudo-terminal and prints what it costs: time to the
 // first intro frame, CPU while it waits, peak memory, bytes sent to the terminal,
-// and the time from Escape to the end of the process.
+// and the time from Escape to the end of the process. With --render-only, what
+// drawing alone costs: 60 frames a second of a screen that changes whole, with no
+// show behind them, the floor under every flat-out show's figure.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -9,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +20,34 @@
 #include <sstream>
 #include <string>
 
+#include "console/terminal_console.h"
+
 namespace {
+
+// The terminal console with a way to wait for a frame, as a paced show does.
+class FrameDriver : public dnasaver::TerminalConsole {
+ public:
+  void NextFrame(std::int64_t until_ns) { WaitForFrameOrKey(until_ns); }
+};
+
+// Runs in the pseudo-terminal: rewrites every cell of rows 1 to 24 each frame.
+int RenderOnlyChild() {
+  std::setlocale(LC_ALL, "");
+  FrameDriver console;
+  std::uint32_t x = 12345;
+  std::int64_t frame = dnasaver::TerminalConsole::NowNs();
+  for (;;) {
+    console.Locate(1, 1);
+    for (int cell = 0; cell < 24 * 80; ++cell) {
+      x = x * 1103515245u + 12345u;
+      const char letter = "ACGT"[(x >> 16) & 3];
+      console.Put(std::string_view(&letter, 1));
+    }
+    frame += dnasaver::kFrameNs;
+    console.NextFrame(frame);
+    if (console.PollKey() == dnasaver::kEscape) console.EndProgram();
+  }
+}
 
 double Now() {
   timespec t{};
@@ -49,17 +79,13 @@ struct Child {
     }
   }
   void Type(const char* keys) { [[maybe_unused]] auto n = write(master, keys, std::strlen(keys)); }
+  // Time on a CPU, in nanoseconds as the scheduler counts them: the clock ticks
+  // of /proc/PID/stat are too coarse for figures under 1%.
   double CpuSeconds() const {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    std::istringstream fields(line.substr(line.rfind(')') + 2));
-    std::string field;
-    long ticks = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-      if (i == 14 || i == 15) ticks += std::stol(field);
-    }
-    return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
+    double ns = 0;
+    schedstat >> ns;
+    return ns / 1e9;
   }
   long PeakKb() const {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -71,7 +97,7 @@ struct Child {
   }
 };
 
-Child Start(const char* path, const char* audio_driver = nullptr) {
+Child Start(const char* path, const char* audio_driver = nullptr, const char* argument = nullptr) {
   Child child;
   winsize size{};
   size.ws_row = 25;
@@ -80,7 +106,7 @@ Child Start(const char* path, const char* audio_driver = nullptr) {
   if (child.pid == 0) {
     setenv("TERM", "xterm-256color", 1);
     if (audio_driver != nullptr) setenv("SDL_AUDIODRIVER", audio_driver, 1);
-    execl(path, path, static_cast<char*>(nullptr));
+    execl(path, path, argument, static_cast<char*>(nullptr));
     _exit(127);
   }
   return child;
@@ -105,6 +131,25 @@ double EscapeToExitMs(Child& child) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--render-child") == 0) {
+    try {
+      return RenderOnlyChild();
+    } catch (const dnasaver::ProgramEnd& end) {
+      return end.status;
+    }
+  }
+  if (argc > 1 && std::strcmp(argv[1], "--render-only") == 0) {
+    Child child = Start("/proc/self/exe", nullptr, "--render-child");
+    child.Read(1.0);
+    std::printf("render only, 60 whole frames a second, CPU: %6.2f %% of a core\n",
+                100.0 * CpuShare(child, 3.0));
+    const std::size_t before = child.bytes;
+    child.Read(2.0);
+    std::printf("render only, bytes to the terminal:          %6.0f kB/s\n",
+                (child.bytes - before) / 2.0 / 1024);
+    EscapeToExitMs(child);
+    return 0;
+  }
   const char* path = argc > 1 ? argv[1] : DNASAVER_PATH;
   std::printf("dnasaver: %s\n", path);
 
@@ -122,7 +167,9 @@ int main(int argc, char** argv) {
     std::printf("bytes sent while unchanged:   %6zu in 5 s\n", child.bytes - before);
     std::printf("peak memory (VmHWM) at menu:  %6ld kB\n", child.PeakKb());
     child.Type("a");
-    child.Read(9.0);
+    // The opening (8.5 s), then a second of the mode: its pace is measured in the
+    // first few tenths.
+    child.Read(9.5);
     std::printf("mode A CPU:                   %6.1f %% of a core\n", 100.0 * CpuShare(child, 2.0));
     const std::size_t a_bytes = child.bytes;
     child.Read(2.0);
@@ -134,7 +181,7 @@ int main(int argc, char** argv) {
     Child child = Start(path);
     child.Read(2.0, "HELIXOMARVENTIS");
     child.Type("d");
-    child.Read(2.0);
+    child.Read(2.0);  // the opening (1 s), then a second of the mode
     std::printf("mode D CPU:                   %6.1f %% of a core\n", 100.0 * CpuShare(child, 2.0));
     const std::size_t d_bytes = child.bytes;
     child.Read(2.0);

@@ -45,7 +45,7 @@ constexpr Moment kMoments[] = {
     {"show-a",   'A',    0.0,     16000},
     {"show-b",   'B',   30.0,         0},
     {"show-c",   'C',   45.0,         0},
-    {"show-d",   'D',    0.0,      4505},  // a whole chain, just before its clear
+    {"show-d",   'D',    0.0,      4349},  // a whole chain, just before its clear
     {"show-e",   'E',   40.0,         0},
     {"show-f",   'F',   30.0,         0},
 };

@@ -41,6 +41,13 @@ void Console::Look() {
   }
   look_countdown_ = look_length_;
   if (operations_ == alarm_at_) OperationAlarm();
+  if (pacer_.Calibrating()) {
+    const std::int64_t now = PaceClockNs();
+    if (pacer_.CalibrationOver(now)) {
+      pacer_.EndCalibration(now, work_done_);
+      plain_work_ = false;
+    }
+  }
   LookAtClock();
 }
 
@@ -52,6 +59,52 @@ void Console::SetOperationAlarm(std::int64_t at) {
     const int shorter = look_countdown_ - static_cast<int>(left);
     look_length_ -= shorter;
     look_countdown_ -= shorter;
+  }
+}
+
+// x -> a x + c, applied k times, is x -> A x + C: the step composed with itself
+// by squaring, one bit of k at a time.
+void Random::Jump(std::uint64_t draws) {
+  std::uint32_t multiplier = 16598013u, increment = 12820163u;
+  std::uint32_t total_multiplier = 1u, total_increment = 0u;
+  for (; draws != 0; draws >>= 1) {
+    if ((draws & 1u) != 0) {
+      total_multiplier = (total_multiplier * multiplier) & 0xFFFFFFu;
+      total_increment = (total_increment * multiplier + increment) & 0xFFFFFFu;
+    }
+    increment = ((multiplier + 1u) * increment) & 0xFFFFFFu;
+    multiplier = (multiplier * multiplier) & 0xFFFFFFu;
+  }
+  state_ = (total_multiplier * state_ + total_increment) & 0xFFFFFFu;
+}
+
+// The multiplier is odd, so it has an inverse modulo 2^24.
+void Random::Back() {
+  constexpr std::uint32_t kInverse = [] {
+    std::uint32_t inverse = 16598013u;  // right in the lowest 3 bits; each step doubles that
+    for (int i = 0; i < 5; ++i) inverse *= 2u - 16598013u * inverse;
+    return inverse & 0xFFFFFFu;
+  }();
+  state_ = (kInverse * (state_ - 12820163u)) & 0xFFFFFFu;
+}
+
+// The first unit starts measuring the machine's pace: until the measurement is
+// done (see Look), units go by the plain way.
+std::int64_t Console::PaceWork(std::int64_t shown) {
+  if (!pacer_.Paced()) {
+    pacer_.BeginCalibration(PaceClockNs(), work_done_);
+    plain_work_ = true;
+    ++work_done_;
+    return 0;
+  }
+  for (;;) {
+    const Pacer::Step step = pacer_.Next(PaceClockNs(), work_done_, shown, !keys_.empty());
+    if (step.kind == Pacer::Step::kWait) {
+      if (WaitForFrameOrKey(step.until_ns)) pacer_.FrameShown(PaceClockNs());
+      continue;
+    }
+    ++work_done_;
+    return step.kind == Pacer::Step::kJump ? step.units : 0;
   }
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "console/frame_clock.h"
+#include "console/pacer.h"
 #include "console/screen.h"
 
 namespace dnasaver {
@@ -108,8 +109,16 @@ class Random {
   // The integer part of Next() * n, taken exactly: 0 to n - 1.
   std::int16_t Below(std::int16_t n) {
     Next();
+    return BelowNow(n);
+  }
+  // What the last draw gave Below(n), without drawing.
+  std::int16_t BelowNow(std::int16_t n) const {
     return static_cast<std::int16_t>((static_cast<std::int64_t>(state_) * n) >> 24);
   }
+  // As `draws` calls of Next() would leave it, in a few dozen steps.
+  void Jump(std::uint64_t draws);
+  // The state before the last draw.
+  void Back();
   std::uint32_t state() const { return state_; }
 
  private:
@@ -185,6 +194,23 @@ class Console {
     std::abort();  // DoEndProgram never returns
   }
 
+  // Keeping the flat-out shows to the display's pace. A show without waits calls
+  // UnseenWork before each unit of its work (a round, a placement): it gives how
+  // many of the coming units no frame will show, leaving the `shown` units before
+  // the next frame to be done for real. The show may jump over them and then says
+  // how many it did with WorkJumped. Once the show has done what the next frame
+  // shows, UnseenWork waits there for that frame, or for a key. Until the console
+  // knows the machine's pace, or where it keeps no pace, it gives 0 at once.
+  std::int64_t UnseenWork(std::int64_t shown) {
+    BeforeOperation();
+    if (plain_work_) {
+      ++work_done_;
+      return 0;
+    }
+    return PaceWork(shown);
+  }
+  void WorkJumped(std::int64_t units) { work_done_ += units; }
+
   // Chance.
   void SeedRandom(double value) {
     BeforeOperation();
@@ -198,11 +224,29 @@ class Console {
     BeforeOperation();
     return random_.Below(n);
   }
+  // Moves the generator on by `draws` draws, as that many calls of Rnd would.
+  void JumpRandom(std::int64_t draws) {
+    BeforeOperation();
+    random_.Jump(static_cast<std::uint64_t>(draws));
+  }
+  // A copy of the generator, to work out what past draws gave.
+  Random RandomCopy() {
+    BeforeOperation();
+    return random_;
+  }
 
  protected:
   // Every few hundred operations, before the operation acts: the console looks at
   // its clock and takes a frame if one is due (see frame_clock.h).
   virtual void LookAtClock() = 0;
+  // UnseenWork's way when `plain_work_` is off: by default the pace measured over
+  // the first units and kept by `pacer_` on the console's frame clock (PaceClockNs),
+  // waiting with WaitForFrameOrKey. A console that keeps a pace sets `plain_work_`
+  // off as it starts.
+  virtual std::int64_t PaceWork(std::int64_t shown);
+  virtual std::int64_t PaceClockNs() { return 0; }
+  // Shows the screen and waits until `until_ns` or a key; whether the time came.
+  virtual bool WaitForFrameOrKey(std::int64_t /*until_ns*/) { return true; }
   // At the poll numbered `poll_event_at_`; the console sets the next one.
   virtual void PollEvent() { poll_event_at_ = INT64_MAX; }
   virtual char DoReadKey() = 0;
@@ -227,6 +271,9 @@ class Console {
   Screen screen_;
   KeyQueue keys_;
   Random random_;
+  Pacer pacer_;
+  bool plain_work_ = true;
+  std::int64_t work_done_ = 0;  // units of paced work done or jumped
   std::int64_t polls_ = 0;
   std::int64_t poll_event_at_ = INT64_MAX;
 

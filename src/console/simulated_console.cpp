@@ -1,6 +1,7 @@
 #include "console/simulated_console.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace dnasaver {
@@ -91,7 +92,48 @@ void SimulatedConsole::TakeFrameIfDue() {
 
 void SimulatedConsole::LookAtClock() {
   Settle();
-  TakeFrameIfDue();
+  // A paced show's frames come when it has caught up (WaitForFrameOrKey), never
+  // while it is working its way to what the frame shows.
+  if (!pacer_.Paced()) TakeFrameIfDue();
+}
+
+void SimulatedConsole::SetPace(double units_per_second) {
+  pace_ = units_per_second;
+  plain_work_ = false;
+}
+
+void SimulatedConsole::OnWork(std::function<void()> observer) {
+  on_work_ = std::move(observer);
+  plain_work_ = false;
+}
+
+std::int64_t SimulatedConsole::PaceWork(std::int64_t shown) {
+  if (on_work_) on_work_();
+  if (pace_ <= 0.0) {
+    ++work_done_;
+    return 0;
+  }
+  if (!pacer_.Paced()) pacer_.SetPace(PaceClockNs(), work_done_, pace_);
+  return Console::PaceWork(shown);
+}
+
+std::int64_t SimulatedConsole::PaceClockNs() {
+  Settle();
+  return static_cast<std::int64_t>(VirtualNs());
+}
+
+bool SimulatedConsole::WaitForFrameOrKey(std::int64_t until_ns) {
+  if (on_frame_) on_frame_(screen_, Operations());
+  frames_.Taken(static_cast<std::int64_t>(VirtualNs()));
+  if (static_cast<double>(until_ns) <= VirtualNs()) return true;
+  const auto until = static_cast<Subticks>(std::ceil(static_cast<double>(until_ns) / kSubtickNs));
+  const Scripted* next = NextTimedKey();
+  if (next != nullptr && next->when < until) {
+    AdvanceTo(next->when);
+    return false;
+  }
+  AdvanceTo(until);
+  return true;
 }
 
 void SimulatedConsole::PollEvent() {

@@ -51,6 +51,13 @@ class SimulatedConsole : public Console {
     on_frame_ = std::move(observer);
   }
 
+  // Keeps the flat-out shows to this many units of work (rounds, placements) a
+  // virtual second, from their first unit on; without it they run one by one.
+  void SetPace(double units_per_second);
+  // Called as each unit of paced work begins, before anything is decided for it.
+  void OnWork(std::function<void()> observer);
+  std::int64_t WorkDone() const { return work_done_; }
+
   // The virtual time every console operation outside the waits takes.
   void SetOperationCost(double nanoseconds) { operation_ns_ = nanoseconds; }
   static constexpr double kDefaultOperationNs = 5.0;
@@ -81,6 +88,9 @@ class SimulatedConsole : public Console {
  protected:
   void LookAtClock() override;
   void PollEvent() override;
+  std::int64_t PaceWork(std::int64_t shown) override;
+  std::int64_t PaceClockNs() override;
+  bool WaitForFrameOrKey(std::int64_t until_ns) override;
   char DoReadKey() override;
   void DoSleepSeconds(int seconds) override;
   void DoTone(int frequency, float ticks) override;
@@ -114,6 +124,8 @@ class SimulatedConsole : public Console {
   std::int64_t settled_operations_ = 0;
   FrameClock frames_;
   std::function<void(const Screen&, std::int64_t)> on_frame_;
+  std::function<void()> on_work_;
+  double pace_ = 0.0;  // units a second; 0 for none
   Timing timing_{kSubticksPerTick};
   Subticks tone_stopped_at_ = -1;
   std::int64_t max_polls_ = 50'000'000;

@@ -273,6 +273,7 @@ TerminalConsole::TerminalConsole() : impl_(std::make_unique<Impl>()) {
 
   m.start_ns = NowNs();
   SetStartTickOfDay(TickOfDayAt(SecondsSinceLocalMidnight()));
+  plain_work_ = false;  // the flat-out shows keep the machine's pace, measured as they start
 }
 
 TerminalConsole::~TerminalConsole() { Close(Ending::kKeepPicture); }
@@ -291,36 +292,57 @@ static short PairFor(TerminalConsole::Impl& m, int foreground, int background) {
   return pair;
 }
 
-static void DrawCell(TerminalConsole::Impl& m, int y, int x, Cell cell) {
-  // A cell in its own background colour shows nothing, blinking or not: draw it
-  // as a plain space, so that no terminal turns blink into a bright background.
+// How a cell is drawn: its glyph, attributes and pair. A cell in its own background
+// colour shows nothing, blinking or not: it is drawn as a plain space, so that no
+// terminal turns blink into a bright background.
+struct Look {
+  unsigned char character;
+  attr_t attributes;
+  short pair;
+};
+
+static Look LookOf(TerminalConsole::Impl& m, Cell cell) {
   if ((cell.foreground & 15) == cell.background) cell = Cell{' ', cell.background, cell.background};
   const int foreground = cell.foreground & 15;
   attr_t attributes = A_NORMAL;
   if (cell.foreground >= 16) attributes |= A_BLINK;
-  const short pair = PairFor(m, foreground, cell.background);
   if (m.depth == ColourDepth::kNone && foreground == 0) attributes |= A_INVIS;
   if (TerminalColourFor(m.depth, foreground).bold) attributes |= A_BOLD;
+  return {cell.character, attributes, PairFor(m, foreground, cell.background)};
+}
 
+static chtype NarrowGlyph(unsigned char character) {
+  switch (character) {
+    case 0xC9: return ACS_ULCORNER;
+    case 0xBB: return ACS_URCORNER;
+    case 0xC8: return ACS_LLCORNER;
+    case 0xBC: return ACS_LRCORNER;
+    case 0xCD: return ACS_HLINE;
+    case 0xBA: return ACS_VLINE;
+    default: return character >= 0x80 ? '?' : character;
+  }
+}
+
+// Draws `count` cells from `cells` at y, x in one call: a frame of a flat-out show
+// changes nearly every cell, and cell by cell curses spends most of its time on
+// per-character work that a run does once.
+static void DrawRun(TerminalConsole::Impl& m, int y, int x, const Cell* cells, int count) {
   if (m.utf8) {
-    wchar_t text[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.character)), L'\0'};
-    cchar_t wide{};
-    setcchar(&wide, text, attributes, pair, nullptr);
-    mvadd_wch(y, x, &wide);
+    cchar_t run[kColumns];
+    for (int i = 0; i < count; ++i) {
+      const Look look = LookOf(m, cells[i]);
+      const wchar_t text[2] = {static_cast<wchar_t>(Cp437ToUnicode(look.character)), L'\0'};
+      setcchar(&run[i], text, look.attributes, look.pair, nullptr);
+    }
+    mvadd_wchnstr(y, x, run, count);
     return;
   }
-  chtype glyph = cell.character;
-  switch (cell.character) {
-    case 0xC9: glyph = ACS_ULCORNER; break;
-    case 0xBB: glyph = ACS_URCORNER; break;
-    case 0xC8: glyph = ACS_LLCORNER; break;
-    case 0xBC: glyph = ACS_LRCORNER; break;
-    case 0xCD: glyph = ACS_HLINE; break;
-    case 0xBA: glyph = ACS_VLINE; break;
-    default:
-      if (cell.character >= 0x80) glyph = '?';
+  chtype run[kColumns];
+  for (int i = 0; i < count; ++i) {
+    const Look look = LookOf(m, cells[i]);
+    run[i] = NarrowGlyph(look.character) | look.attributes | static_cast<chtype>(COLOR_PAIR(look.pair));
   }
-  mvaddch(y, x, glyph | attributes | static_cast<chtype>(COLOR_PAIR(pair)));
+  mvaddchnstr(y, x, run, count);
 }
 
 namespace {
@@ -357,12 +379,20 @@ static void Render(TerminalConsole::Impl& m, const Screen& screen) {
   if (layout.fits) {
     for (int row = 1; row <= layout.rows; ++row) {
       auto& drawn_row = m.drawn[static_cast<std::size_t>(row - 1)];
-      for (int column = 1; column <= kColumns; ++column) {
-        const Cell& cell = screen.At(row, column);
-        Cell& drawn = drawn_row[static_cast<std::size_t>(column - 1)];
-        if (!fresh && drawn == cell) continue;
-        DrawCell(m, layout.top + row - 1, layout.left + column - 1, cell);
-        drawn = cell;
+      // Runs of cells that changed since the last frame.
+      for (int column = 1; column <= kColumns;) {
+        if (!fresh && drawn_row[static_cast<std::size_t>(column - 1)] == screen.At(row, column)) {
+          ++column;
+          continue;
+        }
+        const int first = column;
+        while (column <= kColumns &&
+               (fresh || drawn_row[static_cast<std::size_t>(column - 1)] != screen.At(row, column))) {
+          drawn_row[static_cast<std::size_t>(column - 1)] = screen.At(row, column);
+          ++column;
+        }
+        DrawRun(m, layout.top + row - 1, layout.left + first - 1, &drawn_row[static_cast<std::size_t>(first - 1)],
+                column - first);
       }
     }
   } else if (!fresh) {
@@ -474,6 +504,9 @@ static void WaitUntil(TerminalConsole::Impl& m, KeyQueue& keys, const Screen& sc
 // falls due, as a display scanning video memory would, mid-round or mid-chain.
 void TerminalConsole::LookAtClock() {
   CheckSignals();
+  // A paced show's frames and keys come when it has caught up (WaitForFrameOrKey):
+  // a frame now could show rows that a jump has left behind.
+  if (pacer_.Paced()) return;
   Impl& m = *impl_;
   const std::int64_t now = NowNs();
   // A lone Escape is settled as soon as its delay is up, not at the next frame.
@@ -482,6 +515,13 @@ void TerminalConsole::LookAtClock() {
   if (!m.frames.Due(now)) return;
   PumpInput(m, keys_);
   Render(m, screen_);
+}
+
+std::int64_t TerminalConsole::PaceClockNs() { return NowNs(); }
+
+bool TerminalConsole::WaitForFrameOrKey(std::int64_t until_ns) {
+  WaitUntil(*impl_, keys_, screen_, until_ns, WakeOn::kAnyQueuedKey);
+  return keys_.empty();
 }
 
 char TerminalConsole::DoReadKey() {

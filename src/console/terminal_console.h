@@ -49,6 +49,8 @@ class TerminalConsole : public Console {
 
  protected:
   void LookAtClock() override;
+  std::int64_t PaceClockNs() override;
+  bool WaitForFrameOrKey(std::int64_t until_ns) override;
   char DoReadKey() override;
   void DoSleepSeconds(int seconds) override;
   void DoTone(int frequency, float ticks) override;

@@ -5,30 +5,69 @@
 
 namespace dnasaver {
 
-void NameChain(ShowState& show) {
+namespace {
+
+// The placements before a frame that mode D runs for real. A jump lands at an
+// unknown point of a chain, and it takes some twenty placements to find the next
+// chain's start; this leaves that and a few chains more.
+constexpr std::int64_t kPlacementsShown = 160;
+
+// One placement: its four draws, all made first, also when it then restarts the
+// chain; then, unless it does, its colour and, if `write`, its word. Gives whether
+// it restarted the chain.
+bool Place(Console& console, bool write) {
+  const int column = console.RandomBelow(79);
+  const int row = console.RandomBelow(24);
+  const int colour = console.RandomBelow(17);
+  const int pick = console.RandomBelow(5);
+  if (column == 0 || row == 0) return true;
+  console.SetColour(colour, 0);
+  if (write) {
+    console.Locate(row, column);
+    console.PutLine(NameWords[static_cast<std::size_t>(pick)]);
+  }
+  return false;
+}
+
+// Jumps over `placements` placements, which draw four values each. Where the chain
+// then stands is unknown until a placement restarts it; from there, placements run
+// without their words to the end of that chain. Their colours are still set: the
+// clear after the chain blanks the screen in the pair in force. From that clear on
+// the screen is what the placements one by one would have left.
+void FinishChainAfterJump(Console& console, std::int64_t placements) {
+  console.JumpRandom(4 * placements);
+  std::int64_t run = 1;
+  while (!Place(console, false)) ++run;
+  for (int placement = 1; placement <= 7; ++run) placement = Place(console, false) ? 1 : placement + 1;
+  // The first of them was the unit UnseenWork counted.
+  console.WorkJumped(placements + run - 1);
+}
+
+// A chain of mode D kept to the display's pace.
+void PacedNameChain(ShowState& show) {
   Console& console = show.console;
   int placement = 1;
   while (placement <= 7) {
-    // All four draws come first, also for a placement that then restarts the chain.
-    const int column = console.RandomBelow(79);
-    const int row = console.RandomBelow(24);
-    const int colour = console.RandomBelow(17);
-    const int pick = console.RandomBelow(5);
-    if (column == 0 || row == 0) {
-      placement = 1;
-      continue;
+    const std::int64_t unseen = console.UnseenWork(kPlacementsShown);
+    if (unseen > 0) {
+      FinishChainAfterJump(console, unseen);
+      return;
     }
-    console.SetColour(colour, 0);
-    console.Locate(row, column);
-    console.PutLine(NameWords[pick]);
-    ++placement;
+    placement = Place(console, true) ? 1 : placement + 1;
   }
+}
+
+}  // namespace
+
+void NameChain(ShowState& show) {
+  int placement = 1;
+  while (placement <= 7) placement = Place(show.console, true) ? 1 : placement + 1;
 }
 
 void FastNamesMode(ShowState& show) {
   ModeOpening(show, 'D');
   for (;;) {
-    NameChain(show);
+    PacedNameChain(show);
     show.console.ClearScreen();
     KeyCheck(show);
   }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "show/show_state.h"
@@ -44,6 +45,31 @@ inline void StreamRound(ShowState& show) {
   PickLetters(show);
   UpdateSlots(show);
   WriteSlots(show);
+}
+
+// The slots and draws as `rounds` rounds would leave them, without writing their
+// letters. Each slot holds the letter of its last non-zero pick, found by stepping
+// the generator back from where the jump ends; a slot that no round picked for
+// keeps its letter. (The screen is left alone: the rounds that follow rewrite it.)
+inline void JumpRounds(ShowState& show, std::int64_t rounds) {
+  Console& console = show.console;
+  console.JumpRandom(4 * rounds);
+  Random back = console.RandomCopy();
+  std::array<bool, 4> found{};
+  int missing = 4;
+  for (std::int64_t round = 0; round < rounds && missing > 0; ++round) {
+    for (int slot = 3; slot >= 0; --slot) {
+      const auto index = static_cast<std::size_t>(slot);
+      const std::int16_t pick = back.BelowNow(5);
+      if (round == 0) show.SlotPicks[index] = pick;
+      if (!found[index] && pick != 0) {
+        show.LetterSlots[index] = BaseLetters[static_cast<std::size_t>(pick)];
+        found[index] = true;
+        --missing;
+      }
+      back.Back();
+    }
+  }
 }
 
 }  // namespace dnasaver

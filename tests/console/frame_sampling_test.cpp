@@ -76,14 +76,15 @@ TEST(FrameSampling, FastNamesFramesMostlyShowWordsAtVariedSteps) {
 }
 
 TEST(FrameSampling, FastModeFramesFallAtEveryStepOfARound) {
-  // Every round of mode A is nine operations: four draws, four writes and a poll.
+  // A round of mode A's loop is ten operations: the look at its pace, four draws,
+  // four writes and a poll.
   std::map<int, int> frames_at_step;
   WatchFrames('A', FastMode, 300, [&](const Screen&, std::int64_t operations) {
-    ++frames_at_step[static_cast<int>(operations % 9)];
+    ++frames_at_step[static_cast<int>(operations % 10)];
   });
-  EXPECT_EQ(frames_at_step.size(), 9u);
+  EXPECT_EQ(frames_at_step.size(), 10u);
   for (const auto& [step, frames] : frames_at_step) {
-    EXPECT_GT(frames, 900 / 9 / 3) << "step " << step;
+    EXPECT_GT(frames, 900 / 10 / 3) << "step " << step;
   }
 }
 
