@@ -196,7 +196,8 @@ int main(int argc, char** argv) {
     const char* name;
   };
   for (const Waiting& w :
-       {Waiting{'f', "QUENTARBLOOM!", nullptr, "F"}, Waiting{'c', "SOUND!", "dummy", "C"}}) {
+       {Waiting{'f', "QUENTARBLOOM!", nullptr, "F"}, Waiting{'b', "RANDOM!", nullptr, "B"},
+        Waiting{'c', "SOUND!", "dummy", "C"}}) {
     Child child = Start(path, w.audio_driver);
     child.Read(2.0, "HELIXOMARVENTIS");
     const char key[2] = {w.key, '\0'};

@@ -29,20 +29,6 @@ bool Place(Console& console, bool write) {
   return false;
 }
 
-// Jumps over `placements` placements, which draw four values each. Where the chain
-// then stands is unknown until a placement restarts it; from there, placements run
-// without their words to the end of that chain. Their colours are still set: the
-// clear after the chain blanks the screen in the pair in force. From that clear on
-// the screen is what the placements one by one would have left.
-void FinishChainAfterJump(Console& console, std::int64_t placements) {
-  console.JumpRandom(4 * placements);
-  std::int64_t run = 1;
-  while (!Place(console, false)) ++run;
-  for (int placement = 1; placement <= 7; ++run) placement = Place(console, false) ? 1 : placement + 1;
-  // The first of them was the unit UnseenWork counted.
-  console.WorkJumped(placements + run - 1);
-}
-
 // A chain of mode D kept to the display's pace.
 void PacedNameChain(ShowState& show) {
   Console& console = show.console;
@@ -50,7 +36,8 @@ void PacedNameChain(ShowState& show) {
   while (placement <= 7) {
     const std::int64_t unseen = console.UnseenWork(kPlacementsShown);
     if (unseen > 0) {
-      FinishChainAfterJump(console, unseen);
+      // The first placement run after the jump is the unit UnseenWork counted.
+      console.WorkJumped(FinishChainAfterJump(console, unseen) - 1);
       return;
     }
     placement = Place(console, true) ? 1 : placement + 1;
@@ -58,6 +45,19 @@ void PacedNameChain(ShowState& show) {
 }
 
 }  // namespace
+
+// Where the chain stands after a jump is unknown until a placement restarts it;
+// from there, placements run without their words to the end of that chain. Their
+// colours are still set: the clear after the chain blanks the screen in the pair in
+// force. From that clear on the screen is what the placements one by one would
+// have left.
+std::int64_t FinishChainAfterJump(Console& console, std::int64_t placements) {
+  console.JumpRandom(4 * placements);
+  std::int64_t run = 1;
+  while (!Place(console, false)) ++run;
+  for (int placement = 1; placement <= 7; ++run) placement = Place(console, false) ? 1 : placement + 1;
+  return placements + run;
+}
 
 void NameChain(ShowState& show) {
   int placement = 1;

@@ -250,3 +250,42 @@ TEST(SimulatedConsole, EscapeDuringFiveSecondSleep) {
 
 }  // namespace
 }  // namespace dnasaver
+
+namespace dnasaver {
+namespace {
+
+TEST(Random, JumpEqualsStepping) {
+  Random stepped;
+  stepped.Seed(45296.0);
+  std::uint64_t at = 0;
+  // Jumps from the seeded state to many counts, checked against one walk through
+  // the whole period and past it.
+  const std::uint64_t counts[] = {0,       1,       2,       3,        19,       20,
+                                  4095,    65536,   1000003, 12345678, 16777215, 16777216,
+                                  16777217, 33554435};
+  for (const std::uint64_t count : counts) {
+    while (at < count) {
+      stepped.Next();
+      ++at;
+    }
+    Random jumped;
+    jumped.Seed(45296.0);
+    jumped.Jump(count);
+    ASSERT_EQ(jumped.state(), stepped.state()) << count << " draws";
+  }
+}
+
+TEST(Random, BackUndoesADraw) {
+  Random random;
+  random.Seed(1234.5);
+  for (int i = 0; i < 100000; ++i) {
+    const std::uint32_t before = random.state();
+    random.Next();
+    Random back = random;
+    back.Back();
+    ASSERT_EQ(back.state(), before) << i;
+  }
+}
+
+}  // namespace
+}  // namespace dnasaver

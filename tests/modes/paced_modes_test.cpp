@@ -1,0 +1,296 @@
+// Modes A and D kept to a pace: the work no frame shows is jumped over, and what
+// is left must be, bit for bit, what doing every round or placement leaves.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "modes/letter_modes.h"
+#include "modes/name_modes.h"
+#include "show/letter_stream.h"
+#include "show/openings.h"
+#include "show_fixture.h"
+
+namespace dnasaver {
+namespace {
+
+using testing::SimulatedShow;
+
+// Everything a later frame or round depends on.
+struct State {
+  std::string cells;  // character, foreground and background of every cell
+  int row = 0, column = 0, foreground = 0, background = 0;
+  std::array<char, 4> slots{};
+  std::uint32_t generator = 0;
+  bool operator==(const State&) const = default;
+};
+
+State StateOf(SimulatedShow& run) {
+  State state;
+  const Screen& screen = run.screen();
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      const Cell& cell = screen.At(row, column);
+      state.cells += static_cast<char>(cell.character);
+      state.cells += static_cast<char>(cell.foreground);
+      state.cells += static_cast<char>(cell.background);
+    }
+  }
+  state.row = screen.CursorRow();
+  state.column = screen.CursorColumn();
+  state.foreground = screen.Foreground();
+  state.background = screen.Background();
+  state.slots = run.show.LetterSlots;
+  state.generator = run.console.random().state();
+  return state;
+}
+
+bool SlotsFull(const ShowState& show) {
+  for (const char letter : show.LetterSlots) {
+    if (letter == 0) return false;
+  }
+  return true;
+}
+
+// Mode A up to where it may first jump: its opening, then rounds until 500 rounds
+// have written four letters each, then `extra` rounds more.
+void StartFastMode(SimulatedShow& run, double time_of_day, int extra) {
+  run.StartUpChoosing('A');
+  ModeOpening(run.show, 'A');
+  for (int full = 0; full < 500;) {
+    if (SlotsFull(run.show)) ++full;
+    StreamRound(run.show);
+  }
+  for (int i = 0; i < extra; ++i) StreamRound(run.show);
+  (void)time_of_day;
+}
+
+TEST(PacedFastMode, AJumpThenTheShownRoundsEqualEveryRoundOneByOne) {
+  int compared = 0;
+  for (const double time_of_day : {0.0, 1234.56, 45296.0, 86399.9}) {
+    for (const int extra : {0, 7, 13, 333}) {
+      for (const std::int64_t rounds : {20, 40, 100, 480, 500, 2000, 12340, 1000000}) {
+        SimulatedShow jumped(time_of_day), stepped(time_of_day);
+        StartFastMode(jumped, time_of_day, extra);
+        StartFastMode(stepped, time_of_day, extra);
+        ASSERT_EQ(StateOf(jumped), StateOf(stepped));
+
+        JumpRounds(jumped.show, rounds);
+        for (std::int64_t i = 0; i < rounds; ++i) StreamRound(stepped.show);
+        EXPECT_EQ(jumped.show.LetterSlots, stepped.show.LetterSlots) << rounds << " rounds";
+        EXPECT_EQ(jumped.show.SlotPicks, stepped.show.SlotPicks);
+        for (int i = 0; i < 500; ++i) {
+          StreamRound(jumped.show);
+          StreamRound(stepped.show);
+        }
+        const State a = StateOf(jumped), b = StateOf(stepped);
+        ASSERT_EQ(a, b) << "jump of " << rounds << " rounds, " << extra << " extra, at "
+                        << time_of_day << "\n"
+                        << jumped.screen().Dump() << "\n"
+                        << stepped.screen().Dump();
+        ++compared;
+      }
+    }
+  }
+  EXPECT_EQ(compared, 128);
+}
+
+// Mode D from its opening, `chains` whole chains and `placements` placements into
+// the next, counting the placements so the plain run can stop where the jump ended.
+struct NamesRun {
+  SimulatedShow run;
+  int placement = 1;  // of the chain under way
+  std::int64_t placements = 0;
+
+  explicit NamesRun(double time_of_day) : run(time_of_day) {
+    run.StartUpChoosing('D');
+    ModeOpening(run.show, 'D');
+  }
+  // One placement as NameChain makes it; a chain's end clears the screen.
+  void Place() {
+    Console& console = run.console;
+    const int column = console.RandomBelow(79);
+    const int row = console.RandomBelow(24);
+    const int colour = console.RandomBelow(17);
+    const int pick = console.RandomBelow(5);
+    ++placements;
+    if (column == 0 || row == 0) {
+      placement = 1;
+      return;
+    }
+    console.SetColour(colour, 0);
+    console.Locate(row, column);
+    console.PutLine(NameWords[static_cast<std::size_t>(pick)]);
+    if (++placement > 7) {
+      console.ClearScreen();
+      placement = 1;
+    }
+  }
+};
+
+TEST(PacedFastNamesMode, AJumpRunOnToTheChainsEndEqualsEveryPlacementOneByOne) {
+  int compared = 0;
+  for (const double time_of_day : {0.0, 777.0, 45296.0, 86399.9}) {
+    for (const int start : {0, 1, 3, 6, 50}) {
+      for (const std::int64_t jump : {1, 2, 5, 40, 160, 1000, 99999, 400000}) {
+        NamesRun jumped(time_of_day), stepped(time_of_day);
+        for (int i = 0; i < start; ++i) {
+          jumped.Place();
+          stepped.Place();
+        }
+        const std::int64_t past = FinishChainAfterJump(jumped.run.console, jump);
+        jumped.run.console.ClearScreen();
+        ASSERT_GT(past, jump);
+        while (stepped.placements < start + past) stepped.Place();
+        EXPECT_EQ(stepped.placement, 1) << "the jump's run ended on the end of a chain";
+        ASSERT_EQ(StateOf(jumped.run), StateOf(stepped.run))
+            << "jump of " << jump << " placements from placement " << start << " at " << time_of_day;
+        ++compared;
+      }
+    }
+  }
+  EXPECT_EQ(compared, 160);
+}
+
+// A paced run next to a plain one from the same start. Every frame of the paced run
+// must be a screen that the plain run holds at some point: the point where the plain
+// run's generator stands where the paced one's does.
+template <class Mode>
+void ExpectEveryPacedFrameInThePlainRun(char key, Mode mode, double pace, int frames_wanted) {
+  struct Frame {
+    std::uint32_t generator;
+    std::string screen;
+    int cursor_row, cursor_column;
+  };
+  struct Enough {};
+  auto picture = [](const Screen& screen) {
+    std::string cells;
+    for (int row = 1; row <= kRows; ++row) {
+      for (int column = 1; column <= kColumns; ++column) {
+        const Cell& cell = screen.At(row, column);
+        cells += static_cast<char>(cell.character);
+        cells += static_cast<char>(cell.foreground);
+      }
+    }
+    return cells;
+  };
+
+  std::deque<Frame> frames;
+  {
+    SimulatedShow paced(45296.0);
+    paced.StartUpChoosing(key);
+    paced.console.SetPace(pace);
+    bool in_mode = false;
+    paced.console.OnWork([&] { in_mode = true; });
+    paced.console.OnFrame([&](const Screen& screen, std::int64_t) {
+      if (!in_mode) return;  // the opening's frames
+      frames.push_back({paced.console.random().state(), picture(screen), screen.CursorRow(),
+                        screen.CursorColumn()});
+      if (static_cast<int>(frames.size()) == frames_wanted) throw Enough{};
+    });
+    EXPECT_THROW(mode(paced.show), Enough);
+  }
+  ASSERT_EQ(static_cast<int>(frames.size()), frames_wanted);
+  const std::uint64_t work_per_frame = static_cast<std::uint64_t>(pace / 60);
+
+  SimulatedShow plain(45296.0);
+  plain.StartUpChoosing(key);
+  int matched = 0;
+  std::uint64_t units = 0;
+  plain.console.OnWork([&] {
+    ++units;
+    // The generator cycles through 2^24 states: look for the frame's state only
+    // around where its time puts it.
+    while (!frames.empty() && plain.console.random().state() == frames.front().generator) {
+      const Frame& frame = frames.front();
+      const Screen& screen = plain.screen();
+      if (picture(screen) == frame.screen && screen.CursorRow() == frame.cursor_row &&
+          screen.CursorColumn() == frame.cursor_column) {
+        ++matched;
+        frames.pop_front();
+      } else {
+        break;
+      }
+    }
+    if (frames.empty()) throw Enough{};
+    if (units > work_per_frame * static_cast<std::uint64_t>(frames_wanted + 2)) {
+      throw std::runtime_error("a paced frame that the plain run never holds");
+    }
+  });
+  EXPECT_THROW(mode(plain.show), Enough);
+  EXPECT_EQ(matched, frames_wanted);
+}
+
+TEST(PacedFastMode, EveryFrameIsAScreenOfThePlainRun) {
+  // 60,000 rounds a second: a jump of about 500 rounds before each frame.
+  ExpectEveryPacedFrameInThePlainRun('A', FastMode, 60000.0, 120);
+}
+
+TEST(PacedFastNamesMode, EveryFrameIsAScreenOfThePlainRun) {
+  ExpectEveryPacedFrameInThePlainRun('D', FastNamesMode, 30000.0, 120);
+}
+
+TEST(PacedFastNamesMode, FramesShowChainsPartlyWrittenAndNowAndThenCleared) {
+  struct Enough {};
+  int frames = 0, blank = 0, with_words = 0;
+  SimulatedShow run(45296.0);
+  run.StartUpChoosing('D');
+  run.console.SetPace(2.0e6);
+  bool in_mode = false;
+  run.console.OnWork([&] { in_mode = true; });
+  run.console.OnFrame([&](const Screen& screen, std::int64_t) {
+    if (!in_mode) return;
+    int written = 0, visible = 0;
+    for (int row = 1; row <= kRows; ++row) {
+      for (int column = 1; column <= kColumns; ++column) {
+        const Cell& cell = screen.At(row, column);
+        if (cell.character == ' ') continue;
+        ++written;
+        if ((cell.foreground & 15) != cell.background) ++visible;
+      }
+    }
+    if (written == 0) ++blank;
+    if (visible > 0) ++with_words;
+    if (++frames == 600) throw Enough{};
+  });
+  EXPECT_THROW(FastNamesMode(run.show), Enough);
+  // Flat out, about one placement boundary in seven comes right after a clear.
+  EXPECT_GT(blank, frames / 30);
+  EXPECT_LT(blank, frames / 4);
+  EXPECT_GT(with_words, frames * 3 / 4);
+  // And the pace is kept: 600 frames are ten seconds.
+  EXPECT_NEAR(run.console.NowSeconds(), 1.0 + 10.0 + 5.0, 0.5);
+}
+
+TEST(PacedModes, EscapeWakesTheModeAndEndsItOnThatRoundsPicture) {
+  for (const char key : {'A', 'D'}) {
+    SimulatedShow run(45296.0);
+    run.StartUpChoosing(key);
+    run.console.SetPace(1.0e7);
+    const double typed = run.console.NowSeconds() + 12.345;
+    run.console.PressAtSeconds(typed, KeyText::Char('x'));
+    run.console.PressAtSeconds(typed, kEscape);
+    const auto polls_before = run.console.Polls();
+    const int status = run.RunToEnd([&] {
+      if (key == 'A') FastMode(run.show);
+      FastNamesMode(run.show);
+    });
+    EXPECT_EQ(status, 0);
+    // It woke when the keys came, not at the next frame, and took one per round or chain.
+    EXPECT_NEAR(run.console.NowSeconds(), typed, 0.002) << key;
+    EXPECT_GT(run.console.Polls() - polls_before, 2);
+    if (key == 'D') {
+      EXPECT_EQ(run.screen().Dump(), Screen().Dump()) << "mode D ends on a cleared screen";
+    } else {
+      // The stream in rows 1 to 23, whole.
+      for (int row = 1; row <= 23; ++row) {
+        EXPECT_EQ(run.screen().RowText(row).find_first_not_of("ACGT"), std::string::npos) << row;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace dnasaver
