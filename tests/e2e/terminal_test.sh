@@ -156,6 +156,10 @@ sleep 3.5  # the rest of the typed lines and the pause, then the stream runs
 stream=$(screen_of fast | sed -n 1,23p | tr -d 'ACGT\n' | wc -c)
 [ "$(screen_of fast | sed -n 1,23p | tr -d '\n' | wc -c)" -eq 1840 ] && [ "$stream" -eq 0 ] && pass "mode A: the rows full of letters" || { fail "mode A stream ($stream other characters)"; screen_of fast; }
 
+# Kept to its pace, the stream still moves on from frame to frame.
+first=$(screen_of fast | sed -n 1,23p); sleep 0.2; second=$(screen_of fast | sed -n 1,23p)
+[ "$first" != "$second" ] && [ -z "$(echo "$second" | tr -d 'ACGT\n')" ] && pass "mode A: the stream moves on" \
+  || fail "mode A: the picture stood still"
 if loads_audio fast || loads_audio names || loads_audio box; then
   fail "a show without tones loaded the audio library"
 else
