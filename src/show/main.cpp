@@ -1,5 +1,6 @@
 // dnasaver: a DNA screensaver for text terminals.
 
+#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -18,36 +19,38 @@ namespace {
 
 constexpr const char* kUsage = "Usage: dnasaver [--help | --version]\n";
 
-int Usage(const char* argument) {
+// Whether what was printed reached standard output; says why not on stderr.
+int Written(bool stdout_closed) {
+  const int error = stdout_closed ? EBADF : std::fflush(stdout) != 0 ? errno : 0;
+  if (error == 0) return 0;
+  std::fprintf(stderr, "dnasaver: cannot write to standard output: %s\n", std::strerror(error));
+  return 1;
+}
+
+int Usage(const char* argument, bool stdout_closed) {
   if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0) {
     std::printf(
         "dnasaver: a full-screen DNA screensaver for text terminals.\n%s\n"
         "Pick a show from A to F at the menu; Escape ends it.\n",
         kUsage);
-    return 0;
+    return Written(stdout_closed);
   }
   if (std::strcmp(argument, "--version") == 0) {
     std::printf("dnasaver %s\n", DNASAVER_VERSION);
-    return 0;
+    return Written(stdout_closed);
   }
   std::fprintf(stderr, "dnasaver: unknown argument '%s'\n%s", argument, kUsage);
   return 2;
 }
 
-// Ends the process the way the signal would have, now that the terminal is restored.
-[[noreturn]] void EndBySignal(int signal) {
-  std::signal(signal, SIG_DFL);
-  std::raise(signal);
-  std::_Exit(128 + signal);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1) return Usage(argv[1]);
+  using dnasaver::TerminalConsole;
+  const unsigned closed = dnasaver::OpenStandardStreams();
+  if (argc > 1) return Usage(argv[1], (closed & 2u) != 0);
   std::setlocale(LC_ALL, "");
 
-  using dnasaver::TerminalConsole;
   try {
     TerminalConsole console;
     try {
@@ -63,7 +66,7 @@ int main(int argc, char** argv) {
     } catch (const dnasaver::Interrupted& interrupted) {
       console.Close(interrupted.signal == SIGHUP ? TerminalConsole::Ending::kSilent
                                                  : TerminalConsole::Ending::kKeepPicture);
-      EndBySignal(interrupted.signal);
+      TerminalConsole::EndBySignal(interrupted.signal);
     } catch (const dnasaver::TerminalLost&) {
       console.Close(TerminalConsole::Ending::kSilent);
       return 128 + SIGHUP;
