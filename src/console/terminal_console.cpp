@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -17,6 +18,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -35,12 +38,22 @@ namespace dnasaver {
 namespace {
 
 // ---------------------------------------------------------------- signals
-// The handlers only note what happened and wake the wait through a pipe.
+// The handlers only note what happened and wake the wait through a pipe. The first
+// ending signal decides how the program ends; later ones are ignored.
 
 volatile std::sig_atomic_t g_signal = 0;
 volatile std::sig_atomic_t g_resized = 0;
 volatile std::sig_atomic_t g_continued = 0;
 int g_wake_pipe[2] = {-1, -1};
+
+// Armed by the first ending signal: should the program not have ended this long
+// after it (the terminal takes no output, and a write inside curses waits for ever),
+// the watchdog gives the terminal back from the signal handler and ends it there.
+constexpr long kWatchdogNs = 800'000'000;
+// How long that last restore may wait for the terminal to take the reset sequence.
+constexpr std::int64_t kRestoreWaitNs = 200'000'000;
+timer_t g_watchdog{};
+bool g_have_watchdog = false;
 
 void Wake() {
   const int saved = errno;
@@ -50,7 +63,14 @@ void Wake() {
 }
 
 void OnEndSignal(int signal) {
-  if (g_signal == 0) g_signal = signal;
+  if (g_signal == 0) {
+    g_signal = signal;
+    if (g_have_watchdog) {
+      itimerspec once{};
+      once.it_value.tv_nsec = kWatchdogNs;
+      timer_settime(g_watchdog, 0, &once, nullptr);
+    }
+  }
   Wake();
 }
 
@@ -76,15 +96,34 @@ void LeaveAlternateScreen() {
   clearok(curscr, TRUE);
 }
 
-constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Signals whose default action ends the process. Those that ask the program to end
+// from outside (a key, kill, a limit) set the flag, and the program ends in good
+// order: a write that hits the file-size limit or a closed pipe then fails with an
+// error instead of killing. Those that report a fault of the program itself (a
+// crash, abort, a trap or a refused system call) give the terminal back in the
+// handler, since the program cannot go on.
+constexpr int kEndSignals[] = {SIGINT,    SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE,
+                               SIGALRM,   SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ,
+                               SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+
+// Every signal the program handles while it has the terminal: the ones above and the
+// real-time signals, which are only ever sent from outside.
+std::vector<int> EndSignals() {
+  std::vector<int> signals(std::begin(kEndSignals), std::end(kEndSignals));
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) signals.push_back(signal);
+  return signals;
+}
 
 // What a crash needs to give the terminal back, made ready while nothing is wrong.
 termios g_shell_termios{};
 char g_reset_sequence[128] = {};
 std::size_t g_reset_length = 0;
-int g_crash_stderr = -1;  // the real stderr
-int g_crash_buffer = -1;  // what was held back from it
+int g_terminal_out = -1;                    // the terminal, opened again without blocking, or -1
+int g_crash_stderr = -1;                    // the real stderr
+int g_crash_stderr_out = -1;                // where the handlers replay to it: never blocks, or -1
+int g_crash_buffer = -1;                    // what was held back from it
+volatile std::sig_atomic_t g_replayed = 0;  // how much of it has reached the real stderr
 
 void Append(const char* capability) {
   if (capability == nullptr || capability == reinterpret_cast<char*>(-1)) return;
@@ -94,22 +133,109 @@ void Append(const char* capability) {
   g_reset_length += length;
 }
 
-// A crash still leaves a usable terminal and its message: only async-signal-safe calls.
-void OnCrash(int signal) {
+std::int64_t MonotonicNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// A descriptor for writing to `fd` from a signal handler without waiting for ever:
+// a file description of its own, opened without blocking, for a terminal or a pipe
+// (O_NONBLOCK on `fd` itself would be shared with the shell); `fd` itself for a
+// file; -1 when there is no safe way.
+int OpenForBoundedWrites(int fd) {
+  struct stat about {};
+  if (fd < 0 || fstat(fd, &about) != 0) return -1;
+  if (S_ISREG(about.st_mode) || S_ISBLK(about.st_mode)) return fd;
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+  if (S_ISCHR(about.st_mode) && isatty(fd) && ttyname_r(fd, path, sizeof path) != 0) return -1;
+  if (!S_ISCHR(about.st_mode) && !S_ISFIFO(about.st_mode)) return -1;
+  return open(path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+}
+
+// Writes all of it unless the deadline passes first. Async-signal-safe.
+void WriteBounded(int fd, const char* data, std::size_t length, std::int64_t deadline_ns) {
+  while (fd >= 0 && length > 0) {
+    const ssize_t written = write(fd, data, length);
+    if (written > 0) {
+      data += written;
+      length -= static_cast<std::size_t>(written);
+      continue;
+    }
+    if (written < 0 && errno != EINTR && errno != EAGAIN) return;
+    const std::int64_t left = deadline_ns - MonotonicNs();
+    if (left <= 0) return;
+    pollfd room{fd, POLLOUT, 0};
+    poll(&room, 1, static_cast<int>(left / 1'000'000) + 1);
+  }
+}
+
+// Writes all of it, however many calls it takes.
+void WriteAll(int fd, const char* data, std::size_t length) {
+  while (length > 0) {
+    const ssize_t written = write(fd, data, length);
+    if (written > 0) {
+      data += written;
+      length -= static_cast<std::size_t>(written);
+    } else if (written < 0 && errno == EAGAIN) {
+      pollfd room{fd, POLLOUT, 0};
+      poll(&room, 1, -1);
+    } else if (written == 0 || errno != EINTR) {
+      return;
+    }
+  }
+}
+
+// Gives the terminal back from a signal handler: the modes at once, the reset
+// sequence and what stderr held with a bounded wait. Async-signal-safe.
+void RestoreFromHandler() {
   tcsetattr(STDIN_FILENO, TCSANOW, &g_shell_termios);
-  [[maybe_unused]] auto written = write(STDOUT_FILENO, g_reset_sequence, g_reset_length);
+  const std::int64_t deadline = MonotonicNs() + kRestoreWaitNs;
+  WriteBounded(g_terminal_out, g_reset_sequence, g_reset_length, deadline);
   if (g_crash_stderr >= 0) {
     char buffer[1024];
     ssize_t count = 0;
-    off_t at = 0;
+    off_t at = g_replayed;
     while ((count = pread(g_crash_buffer, buffer, sizeof buffer, at)) > 0) {
-      written = write(g_crash_stderr, buffer, static_cast<std::size_t>(count));
+      WriteBounded(g_crash_stderr_out, buffer, static_cast<std::size_t>(count), deadline);
       at += count;
     }
     dup2(g_crash_stderr, STDERR_FILENO);
   }
-  std::signal(signal, SIG_DFL);
+}
+
+// Ends the process by `signal` itself, dumping core if that is its default; no other
+// signal can get in first. Async-signal-safe.
+[[noreturn]] void DieBy(int signal) {
+  sigset_t others;
+  sigfillset(&others);
+  sigdelset(&others, signal);
+  sigprocmask(SIG_SETMASK, &others, nullptr);
+  struct sigaction by_default {};
+  by_default.sa_handler = SIG_DFL;
+  sigemptyset(&by_default.sa_mask);
+  sigaction(signal, &by_default, nullptr);
   raise(signal);
+  _exit(128 + signal);
+}
+
+// A crash still leaves a usable terminal and its message: only async-signal-safe calls.
+void OnCrash(int signal) {
+  RestoreFromHandler();
+  DieBy(signal);
+}
+
+void OnEndSignalInfo(int signal, siginfo_t* info, void*) {
+  if (signal == SIGALRM && info != nullptr && info->si_code == SI_TIMER) {
+    // The watchdog: the program did not end in time after the first ending signal.
+    if (g_signal != 0) {
+      RestoreFromHandler();
+      DieBy(g_signal);
+    }
+    return;
+  }
+  OnEndSignal(signal);
 }
 
 // ---------------------------------------------------------------- time
@@ -145,6 +271,53 @@ struct Layout {
   int rows = 0;  // 24 or 25: row 25 is never written by the show
 };
 
+// The size curses is given is at most this: only the picture and a margin around it
+// matter, and curses keeps several copies of every cell of its screen. A terminal
+// beyond it has the picture centred within this much of it.
+constexpr int kLargestRows = 1000;
+constexpr int kLargestColumns = 1000;
+// Terminal type names are short; one longer than this is not a terminal's name.
+constexpr std::size_t kLongestTerm = 128;
+
+// The terminal's size as curses is to see it; false when the terminal does not say.
+bool CappedSize(int& height, int& width) {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
+    return false;
+  }
+  height = std::min<int>(size.ws_row, kLargestRows);
+  width = std::min<int>(size.ws_col, kLargestColumns);
+  return true;
+}
+
+// Starts curses at the capped size: it sizes its screens from LINES and COLUMNS,
+// when they are set, instead of the terminal's own size.
+SCREEN* NewCappedTerm() {
+  int height = 0;
+  int width = 0;
+  if (!CappedSize(height, width)) return newterm(nullptr, stdout, stdin);
+  const char* names[2] = {"LINES", "COLUMNS"};
+  const int values[2] = {height, width};
+  std::string saved[2];
+  bool had[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    if (const char* value = std::getenv(names[i])) {
+      had[i] = true;
+      saved[i] = value;
+    }
+    setenv(names[i], std::to_string(values[i]).c_str(), 1);
+  }
+  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  for (int i = 0; i < 2; ++i) {
+    if (had[i]) {
+      setenv(names[i], saved[i].c_str(), 1);
+    } else {
+      unsetenv(names[i]);
+    }
+  }
+  return screen;
+}
+
 Layout LayoutFor(int height, int width) {
   Layout layout;
   if (width < kColumns || height < kScrollRows) return layout;
@@ -160,7 +333,8 @@ Layout LayoutFor(int height, int width) {
 struct TerminalConsole::Impl {
   SCREEN* curses = nullptr;
   termios saved_termios{};
-  struct sigaction saved_actions[6]{};
+  struct sigaction saved_actions[NSIG] {};  // by signal number
+  bool curses_failed = false;               // a resize failed: curses' picture cannot be trusted
   int saved_stderr = -1;
   int stderr_buffer = -1;
   bool closed = false;
@@ -186,11 +360,24 @@ struct TerminalConsole::Impl {
   std::unique_ptr<Speaker> speaker;
 };
 
-std::int64_t TerminalConsole::NowNs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+std::int64_t TerminalConsole::NowNs() { return MonotonicNs(); }
+
+unsigned OpenStandardStreams() {
+  unsigned closed = 0;
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    closed |= 1u << fd;
+    // The lowest free descriptor: this one.
+    const int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (null >= 0 && null != fd) {
+      dup2(null, fd);
+      close(null);
+    }
+  }
+  return closed;
 }
+
+[[noreturn]] void TerminalConsole::EndBySignal(int signal) { DieBy(signal); }
 
 TerminalConsole::TerminalConsole() : impl_(std::make_unique<Impl>()) {
   Impl& m = *impl_;
@@ -199,6 +386,11 @@ TerminalConsole::TerminalConsole() : impl_(std::make_unique<Impl>()) {
   }
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0') throw TerminalUnusable("TERM is not set");
+  if (std::strlen(term) > kLongestTerm) {
+    throw TerminalUnusable("TERM is too long to name a terminal type (" +
+                           std::to_string(std::strlen(term)) + " characters, at most " +
+                           std::to_string(kLongestTerm) + ")");
+  }
   int error = 0;
   if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) {
     throw TerminalUnusable(error == 1
@@ -213,29 +405,37 @@ TerminalConsole::TerminalConsole() : impl_(std::make_unique<Impl>()) {
     throw TerminalUnusable(std::string("terminal type '") + term + "' cannot move the cursor");
   }
   tcgetattr(STDIN_FILENO, &m.saved_termios);
+  g_shell_termios = m.saved_termios;
+  g_terminal_out = OpenForBoundedWrites(STDOUT_FILENO);
 
   if (pipe2(g_wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) throw TerminalUnusable("cannot make a pipe");
+  sigevent watchdog{};
+  watchdog.sigev_notify = SIGEV_THREAD_ID;  // the main thread: its write is the one to cut
+  watchdog.sigev_signo = SIGALRM;
+  watchdog._sigev_un._tid = gettid();
+  g_have_watchdog = timer_create(CLOCK_MONOTONIC, &watchdog, &g_watchdog) == 0;
   struct sigaction action {};
   sigemptyset(&action.sa_mask);
-  action.sa_handler = OnEndSignal;
-  for (std::size_t i = 0; i < std::size(kEndSignals); ++i) {
-    sigaction(kEndSignals[i], &action, &m.saved_actions[i]);
-  }
+  action.sa_sigaction = OnEndSignalInfo;
+  action.sa_flags = SA_SIGINFO;
+  for (const int signal : EndSignals()) sigaction(signal, &action, &m.saved_actions[signal]);
+  action = {};
+  sigemptyset(&action.sa_mask);
   action.sa_handler = OnResize;
   action.sa_flags = SA_RESTART;
-  sigaction(SIGWINCH, &action, &m.saved_actions[4]);
-  sigaction(SIGCONT, &action, &m.saved_actions[5]);
+  sigaction(SIGWINCH, &action, &m.saved_actions[SIGWINCH]);
+  sigaction(SIGCONT, &action, &m.saved_actions[SIGCONT]);
 
   // While the picture is up, whatever a library prints waits here instead of garbling it.
   m.stderr_buffer = memfd_create("dnasaver-stderr", MFD_CLOEXEC);
   if (m.stderr_buffer >= 0) {
     m.saved_stderr = dup(STDERR_FILENO);
+    g_crash_stderr_out = OpenForBoundedWrites(m.saved_stderr);
     dup2(m.stderr_buffer, STDERR_FILENO);
   }
 
-  m.curses = newterm(nullptr, stdout, stdin);
+  m.curses = NewCappedTerm();
   if (m.curses != nullptr) {
-    g_shell_termios = m.saved_termios;
     Append(exit_attribute_mode);
     Append(cursor_normal);
     Append("\r\n");
@@ -245,7 +445,7 @@ TerminalConsole::TerminalConsole() : impl_(std::make_unique<Impl>()) {
     sigemptyset(&crash.sa_mask);
     crash.sa_handler = OnCrash;
     crash.sa_flags = SA_RESETHAND;
-    for (const int signal : kCrashSignals) sigaction(signal, &crash, nullptr);
+    for (const int signal : kCrashSignals) sigaction(signal, &crash, &m.saved_actions[signal]);
   }
   if (m.curses == nullptr) {
     Close(Ending::kSilent);
@@ -430,9 +630,12 @@ static void PumpInput(TerminalConsole::Impl& m, KeyQueue& keys) {
       g_continued = 0;
       LeaveAlternateScreen();
     }
-    winsize size{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-      resize_term(size.ws_row, size.ws_col);
+    int height = 0;
+    int width = 0;
+    if (CappedSize(height, width) && resize_term(height, width) != OK) {
+      m.curses_failed = true;
+      throw std::runtime_error("cannot resize the screen to " + std::to_string(width) + "x" +
+                               std::to_string(height));
     }
     clearok(curscr, TRUE);
     m.layout_changed = true;
@@ -570,7 +773,7 @@ void TerminalConsole::Close(Ending ending) {
     m.speaker->Stop();
     m.speaker.reset();
   }
-  if (m.curses != nullptr && ending == Ending::kKeepPicture) {
+  if (m.curses != nullptr && ending == Ending::kKeepPicture && !m.curses_failed) {
     Render(m, screen_);
     const Layout layout = LayoutFor(LINES, COLS);
     const int height = LINES;
@@ -589,31 +792,49 @@ void TerminalConsole::Close(Ending ending) {
     std::fflush(stdout);
     // Nothing typed at the screensaver reaches the shell.
     tcflush(STDIN_FILENO, TCIFLUSH);
+  } else if (m.curses != nullptr && ending == Ending::kKeepPicture) {
+    std::fflush(stdout);
+    WriteAll(STDOUT_FILENO, g_reset_sequence, g_reset_length);
   }
   tcsetattr(STDIN_FILENO, TCSANOW, &m.saved_termios);
-  for (std::size_t i = 0; i < std::size(kEndSignals); ++i) {
-    sigaction(kEndSignals[i], &m.saved_actions[i], nullptr);
+  // Once a signal is ending the program, its handlers stay: a later signal is ignored
+  // and the watchdog still guards the rest. Otherwise the shell's handlers come back;
+  // a signal that came meanwhile then has its usual effect.
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &before);
+  if (g_signal == 0) {
+    if (g_have_watchdog) timer_delete(g_watchdog);
+    g_have_watchdog = false;
+    for (const int signal : EndSignals()) sigaction(signal, &m.saved_actions[signal], nullptr);
+    for (const int signal : kCrashSignals) sigaction(signal, &m.saved_actions[signal], nullptr);
+    sigaction(SIGWINCH, &m.saved_actions[SIGWINCH], nullptr);
+    sigaction(SIGCONT, &m.saved_actions[SIGCONT], nullptr);
+    g_crash_stderr = -1;
+    if (g_crash_stderr_out >= 0 && g_crash_stderr_out != m.saved_stderr) close(g_crash_stderr_out);
+    g_crash_stderr_out = -1;
+    if (g_terminal_out >= 0 && g_terminal_out != STDOUT_FILENO) close(g_terminal_out);
+    g_terminal_out = -1;
   }
-  sigaction(SIGWINCH, &m.saved_actions[4], nullptr);
-  sigaction(SIGCONT, &m.saved_actions[5], nullptr);
-  for (const int signal : kCrashSignals) std::signal(signal, SIG_DFL);
-  g_crash_stderr = -1;
+  sigprocmask(SIG_SETMASK, &before, nullptr);
   if (m.saved_stderr >= 0) {
     dup2(m.saved_stderr, STDERR_FILENO);
-    close(m.saved_stderr);
-    m.saved_stderr = -1;
   }
   if (m.stderr_buffer >= 0) {
     if (ending == Ending::kKeepPicture) {
       char buffer[4096];
       ssize_t count = 0;
-      lseek(m.stderr_buffer, 0, SEEK_SET);
-      while ((count = read(m.stderr_buffer, buffer, sizeof buffer)) > 0) {
-        [[maybe_unused]] const auto written =
-            write(STDERR_FILENO, buffer, static_cast<std::size_t>(count));
+      while ((count = pread(m.stderr_buffer, buffer, sizeof buffer, g_replayed)) > 0) {
+        WriteAll(STDERR_FILENO, buffer, static_cast<std::size_t>(count));
+        g_replayed = static_cast<std::sig_atomic_t>(g_replayed + count);
       }
     }
-    close(m.stderr_buffer);
+  }
+  if (g_signal == 0) {
+    if (m.saved_stderr >= 0) close(m.saved_stderr);
+    if (m.stderr_buffer >= 0) close(m.stderr_buffer);
+    m.saved_stderr = -1;
     m.stderr_buffer = -1;
   }
 }

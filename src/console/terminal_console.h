@@ -20,10 +20,16 @@ class TerminalUnusable : public std::runtime_error {
 // The terminal went away (hang-up, read or write error).
 struct TerminalLost {};
 
-// A signal asked the program to end (Ctrl+C, SIGTERM, SIGHUP, SIGQUIT).
+// A signal asked the program to end (Ctrl+C, SIGTERM, SIGHUP, SIGQUIT, and every
+// other signal sent to end it).
 struct Interrupted {
   int signal;
 };
+
+// Opens /dev/null on whichever of descriptors 0, 1 and 2 is closed, so that nothing
+// opened later takes its place. Returns which were closed: bit n for descriptor n.
+// Call it first, before anything opens a file.
+unsigned OpenStandardStreams();
 
 class TerminalConsole : public Console {
  public:
@@ -38,6 +44,10 @@ class TerminalConsole : public Console {
   };
   // Gives the terminal back; what the program wrote to stderr meanwhile follows.
   void Close(Ending ending);
+
+  // Ends the process by `signal`, as its default action does (a core dump included),
+  // once Close has given the terminal back. No other signal gets in first.
+  [[noreturn]] static void EndBySignal(int signal);
 
   // Monotonic nanoseconds, the clock that all waits are measured on.
   static std::int64_t NowNs();

@@ -1,5 +1,6 @@
 // dnasaver: a DNA screensaver for text terminals.
 
+#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -18,7 +19,15 @@ namespace {
 
 constexpr const char* kUsage = "Usage: dnasaver [--show X | --help | --version]\n";
 
-int Usage(const char* argument) {
+// Whether what was printed reached standard output; says why not on stderr.
+int Written(bool stdout_closed) {
+  const int error = stdout_closed ? EBADF : std::fflush(stdout) != 0 ? errno : 0;
+  if (error == 0) return 0;
+  std::fprintf(stderr, "dnasaver: cannot write to standard output: %s\n", std::strerror(error));
+  return 1;
+}
+
+int Usage(const char* argument, bool stdout_closed) {
   if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0) {
     std::printf(
         "dnasaver: a full-screen DNA screensaver for text terminals.\n%s\n"
@@ -27,21 +36,14 @@ int Usage(const char* argument) {
         "  --help      print this help and exit\n"
         "  --version   print the version and exit\n",
         kUsage);
-    return 0;
+    return Written(stdout_closed);
   }
   if (std::strcmp(argument, "--version") == 0) {
     std::printf("dnasaver %s\n", DNASAVER_VERSION);
-    return 0;
+    return Written(stdout_closed);
   }
   std::fprintf(stderr, "dnasaver: unknown argument '%s'\n%s", argument, kUsage);
   return 2;
-}
-
-// Ends the process the way the signal would have, now that the terminal is restored.
-[[noreturn]] void EndBySignal(int signal) {
-  std::signal(signal, SIG_DFL);
-  std::raise(signal);
-  std::_Exit(128 + signal);
 }
 
 // The show letter of `--show X` in upper case, or 0 if the value is not one.
@@ -53,6 +55,8 @@ char ShowLetter(const char* value) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  using dnasaver::TerminalConsole;
+  const unsigned closed = dnasaver::OpenStandardStreams();
   char show_letter = 0;
   if (argc > 1 && std::strcmp(argv[1], "--show") == 0) {
     show_letter = argc == 3 ? ShowLetter(argv[2]) : 0;
@@ -61,11 +65,10 @@ int main(int argc, char** argv) {
       return 2;
     }
   } else if (argc > 1) {
-    return Usage(argv[1]);
+    return Usage(argv[1], (closed & 2u) != 0);
   }
   std::setlocale(LC_ALL, "");
 
-  using dnasaver::TerminalConsole;
   try {
     TerminalConsole console;
     try {
@@ -81,7 +84,7 @@ int main(int argc, char** argv) {
     } catch (const dnasaver::Interrupted& interrupted) {
       console.Close(interrupted.signal == SIGHUP ? TerminalConsole::Ending::kSilent
                                                  : TerminalConsole::Ending::kKeepPicture);
-      EndBySignal(interrupted.signal);
+      TerminalConsole::EndBySignal(interrupted.signal);
     } catch (const dnasaver::TerminalLost&) {
       console.Close(TerminalConsole::Ending::kSilent);
       return 128 + SIGHUP;

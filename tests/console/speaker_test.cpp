@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -60,9 +61,15 @@ std::vector<float> ReadSamples(const std::string& path) {
   return samples;
 }
 
-void SleepUntil(std::int64_t ns) {
-  const std::int64_t left = ns - TerminalConsole::NowNs();
-  if (left > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(left));
+// The console's clock as the speaker sees it: one buffer (480 samples, 10 ms) further
+// on at every reading, and the speaker reads it once a buffer. What it plays then
+// depends on the buffers alone, not on when the audio thread gets to run.
+constexpr std::int64_t kBufferNs = 10'000'000;
+std::atomic<std::int64_t> g_buffer_clock{0};
+std::int64_t BufferClock() { return g_buffer_clock.fetch_add(kBufferNs); }
+
+void WaitForBufferClock(std::int64_t ns) {
+  while (g_buffer_clock.load() < ns) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 // Rising zero crossings, in samples, with the fraction between samples.
@@ -81,12 +88,14 @@ TEST(Speaker, DiskDriverCapturesTonesAtTheirPitchAndLengthJoinedAndSilentAfterSt
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
   StderrCapture err;
-  auto speaker = OpenSpeaker(&TerminalConsole::NowNs);
+  auto speaker = OpenSpeaker(&BufferClock);
   ASSERT_NE(speaker, nullptr) << "SDL's disk driver did not open";
 
   const double length_ns = ToneSubticks(2.0f) * kTickSeconds / kSubticksPerTick * 1e9;
   const int frequencies[] = {1200, 1100, 1000, 900};
-  const std::int64_t start = TerminalConsole::NowNs() + 100'000'000;
+  // Far enough ahead that the tones are all known before the first is due, however
+  // late this thread runs.
+  const std::int64_t start = g_buffer_clock.load() + 500'000'000;
   for (int k = 0; k < 4; ++k) {
     const auto from = start + static_cast<std::int64_t>(k * length_ns);
     const auto to = start + static_cast<std::int64_t>((k + 1) * length_ns);
@@ -95,10 +104,13 @@ TEST(Speaker, DiskDriverCapturesTonesAtTheirPitchAndLengthJoinedAndSilentAfterSt
   // A long tone after a gap, stopped while it sounds.
   const std::int64_t long_start = start + static_cast<std::int64_t>(4 * length_ns) + 100'000'000;
   speaker->Play(700, long_start, 2'000'000'000);
-  SleepUntil(long_start + 200'000'000);
+  ASSERT_LT(g_buffer_clock.load(), start) << "the tones were scheduled too late to be heard whole";
+  WaitForBufferClock(long_start + 200'000'000);
+  // The first buffer made after Stop read the clock between these two readings.
+  const std::int64_t stop_from = g_buffer_clock.load();
   speaker->Stop();
-  const std::int64_t stopped = TerminalConsole::NowNs();
-  SleepUntil(stopped + 300'000'000);
+  const std::int64_t stop_to = g_buffer_clock.load();
+  WaitForBufferClock(stop_to + 300'000'000);
   speaker.reset();
   EXPECT_EQ(err.Text(), "") << "the speaker keeps quiet on stderr";
 
@@ -159,15 +171,20 @@ TEST(Speaker, DiskDriverCapturesTonesAtTheirPitchAndLengthJoinedAndSilentAfterSt
   std::size_t long_onset = end + kRate / 50;
   while (long_onset < x.size() && std::abs(x[long_onset]) < 0.02f) ++long_onset;
   ASSERT_LT(long_onset, x.size()) << "the long tone never sounded";
-  const auto played = static_cast<double>(stopped - long_start) * kRate / 1e9;
   std::size_t last_sound = long_onset;
   for (std::size_t i = long_onset; i < x.size(); ++i) {
     if (std::abs(x[i]) >= 0.01f) last_sound = i;
   }
   const double sounded_ms = static_cast<double>(last_sound - long_onset) * 1000.0 / kRate;
-  // What was already on its way to the device (two buffers, behind the clock) still plays.
-  EXPECT_LE(sounded_ms, played * 1000.0 / kRate + 5.0) << "Stop silences at once";
-  EXPECT_GE(sounded_ms, played * 1000.0 / kRate - 30.0) << "the tone sounded until Stop";
+  // A buffer read at clock t plays the clock from t - 15 ms (it sounds one buffer on,
+  // and the speaker keeps 25 ms behind); the first one made after Stop is silent but
+  // for the 2 ms fade.
+  const double played_from_ms = static_cast<double>(stop_from - long_start) / 1e6 - 15.0;
+  const double played_to_ms = static_cast<double>(stop_to - long_start) / 1e6 - 15.0;
+  std::printf("long tone: %.2f ms sounded, Stop in the buffer of %.2f to %.2f ms\n", sounded_ms,
+              played_from_ms, played_to_ms);
+  EXPECT_LE(sounded_ms, played_to_ms + 4.0) << "Stop silences at once";
+  EXPECT_GE(sounded_ms, played_from_ms - 1.0) << "the tone sounded until Stop";
   EXPECT_GT(x.size() - last_sound, static_cast<std::size_t>(kRate / 10)) << "silence follows";
 }
 

@@ -3,6 +3,9 @@
 # capture-pane reads the screen with its colours.
 # Usage: terminal_test.sh PATH_TO_DNASAVER
 set -u
+# The environment the checks rely on, whatever the caller's: a UTF-8 locale for the
+# tmux server, the panes and the program.
+export LC_ALL=C.UTF-8 LANG=C.UTF-8
 DNASAVER=$(realpath "$1")
 SOCKET="dnasaver-e2e-$$"
 WORK=$(mktemp -d)
