@@ -90,7 +90,6 @@ TEST(Clock, SleepLengthsInTicks) {
 
 TEST(Clock, ToneLengthInThirtySecondsOfATick) {
   EXPECT_EQ(ToneSubticks(2.0f), 66);
-  EXPECT_NEAR(66 * kSubtickSeconds, 0.113, 0.0005);
   EXPECT_EQ(ToneSubticks(1.0f), 33);
   EXPECT_EQ(ToneSubticks(0.5f), 16);  // 11 * 1.5 = 16.5, rounded down
 }

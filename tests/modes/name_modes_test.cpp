@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "show/intro_menu.h"
@@ -43,10 +44,10 @@ ChainPlan PlanChain(Random& random) {
   return plan;
 }
 
-TEST(NameChain, WordsExactlyAsTheyStand) {
-  const char* const words[] = {"Deoxyrilonucleicacid", "Ademine", "Cytasine", "Thynine", "Guanine"};
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(NameWords[static_cast<std::size_t>(i)], words[i]);
-}
+// The words by pick, spelt as the show spells them: the expected screens are built
+// from these, not from the show's own table.
+constexpr std::string_view kWords[] = {"Deoxyrilonucleicacid", "Ademine", "Cytasine", "Thynine",
+                                       "Guanine"};
 
 TEST(NameChain, DrawsInOrderRestartsKeepWordsAndEveryWordIsWrittenWhereItWasDrawn) {
   int chains_with_restart = 0, more_than_seven = 0, scrolled = 0, invisible = 0;
@@ -65,9 +66,8 @@ TEST(NameChain, DrawsInOrderRestartsKeepWordsAndEveryWordIsWrittenWhereItWasDraw
       ASSERT_LE(p.row, 23);
       want.SetColour(p.colour, 0);
       want.Locate(p.row, p.column);
-      want.PutLine(NameWords[static_cast<std::size_t>(p.pick)]);
-      const auto end =
-          p.column + static_cast<int>(NameWords[static_cast<std::size_t>(p.pick)].size()) - 1;
+      want.PutLine(kWords[p.pick]);
+      const auto end = p.column + static_cast<int>(kWords[p.pick].size()) - 1;
       if (p.row == 23 && end > 80) ++scrolled;
       if (p.colour == 0 || p.colour == 16) ++invisible;
     }
