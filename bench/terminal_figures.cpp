@@ -167,9 +167,9 @@ int main(int argc, char** argv) {
     std::printf("bytes sent while unchanged:   %6zu in 5 s\n", child.bytes - before);
     std::printf("peak memory (VmHWM) at menu:  %6ld kB\n", child.PeakKb());
     child.Type("a");
-    // The opening (8.5 s), then a second of the mode: its pace is measured in the
-    // first few tenths.
-    child.Read(9.5);
+    // The opening (8.5 s, longer on a loaded machine), then two seconds of the mode:
+    // its pace is measured in the first few tenths.
+    child.Read(10.5);
     std::printf("mode A CPU:                   %6.1f %% of a core\n", 100.0 * CpuShare(child, 2.0));
     const std::size_t a_bytes = child.bytes;
     child.Read(2.0);
@@ -181,7 +181,7 @@ int main(int argc, char** argv) {
     Child child = Start(path);
     child.Read(2.0, "HELIXOMARVENTIS");
     child.Type("d");
-    child.Read(2.0);  // the opening (1 s), then a second of the mode
+    child.Read(3.0);  // the opening (1 s), then two seconds of the mode
     std::printf("mode D CPU:                   %6.1f %% of a core\n", 100.0 * CpuShare(child, 2.0));
     const std::size_t d_bytes = child.bytes;
     child.Read(2.0);
