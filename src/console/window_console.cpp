@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "console/speaker.h"
@@ -79,6 +80,20 @@ struct Sdl {
 };
 
 void QuietSdlLog(void*, int, SDL_LogPriority, const char*) {}
+
+// The display the environment names, X first; left to itself SDL would go on to
+// try others, and might draw where nobody sees it. SDL_VIDEODRIVER still decides.
+bool OpenDisplay(Sdl& sdl) {
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  if (chosen != nullptr && *chosen != '\0') return sdl.InitSubSystem(SDL_INIT_VIDEO) == 0;
+  for (const auto& [variable, driver] : {std::pair{"DISPLAY", "x11"}, std::pair{"WAYLAND_DISPLAY", "wayland"}}) {
+    const char* value = std::getenv(variable);
+    if (value == nullptr || *value == '\0') continue;
+    sdl.SetHint(SDL_HINT_VIDEODRIVER, driver);
+    if (sdl.InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+  }
+  return false;
+}
 
 // ---------------------------------------------------------------- signals
 // The handler only notes the signal and wakes a small thread, which wakes the
@@ -311,9 +326,7 @@ WindowConsole::WindowConsole(const WindowOptions& options) : impl_(std::make_uni
   sdl.SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   sdl.SetHint(SDL_HINT_RENDER_VSYNC, "0");
   sdl.SetHint("SDL_APP_NAME", "dnasaver");
-  if (sdl.InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    throw WindowUnusable(std::string("cannot open the display: ") + sdl.GetError());
-  }
+  if (!OpenDisplay(sdl)) throw WindowUnusable(std::string("cannot open the display: ") + sdl.GetError());
   m.video = true;
   // Nothing but keys and the window's own events are wanted: no wake-ups for the mouse.
   for (const Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL}) {

@@ -3,6 +3,8 @@
 # capture-pane reads the screen with its colours.
 # Usage: terminal_test.sh PATH_TO_DNASAVER
 set -u
+# No window may open in place of the terminal these tests expect.
+unset DISPLAY WAYLAND_DISPLAY XSCREENSAVER_WINDOW
 DNASAVER=$(realpath "$1")
 SOCKET="dnasaver-e2e-$$"
 WORK=$(mktemp -d)
