@@ -325,6 +325,11 @@ WindowConsole::WindowConsole(const WindowOptions& options) : impl_(std::make_uni
   sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   sdl.SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   sdl.SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  // The picture is small, and drawn by the processor: SDL's software renderer scales it
+  // at a few per cent of a core at most, never waits for the display's refresh, and,
+  // with no GL library loaded to test the display's, keeps the program at an eighth
+  // of the memory (see bench/window_figures.cpp).
+  sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   sdl.SetHint("SDL_APP_NAME", "dnasaver");
   if (!OpenDisplay(sdl)) throw WindowUnusable(std::string("cannot open the display: ") + sdl.GetError());
   m.video = true;
@@ -333,11 +338,9 @@ WindowConsole::WindowConsole(const WindowOptions& options) : impl_(std::make_uni
     sdl.EventState(type, SDL_IGNORE);
   }
   m.handed_over = options.kind == WindowOptions::Kind::kHandedOver;
-  Uint32 renderer_flags = 0;
   if (m.handed_over) {
-    // A window made by another client may have no visual that GL can use.
+    // A window made by another client may have no visual that GL could use anyway.
     m.window = sdl.CreateWindowFrom(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(options.window_id)));
-    renderer_flags = SDL_RENDERER_SOFTWARE;
   } else {
     int width = options.width, height = options.height;
     if (width <= 0 || height <= 0) {
@@ -359,10 +362,7 @@ WindowConsole::WindowConsole(const WindowOptions& options) : impl_(std::make_uni
     Close();
     throw WindowUnusable("cannot open a window: " + error);
   }
-  m.renderer = sdl.CreateRenderer(m.window, -1, renderer_flags);
-  if (m.renderer == nullptr && renderer_flags == 0) {
-    m.renderer = sdl.CreateRenderer(m.window, -1, SDL_RENDERER_SOFTWARE);
-  }
+  m.renderer = sdl.CreateRenderer(m.window, -1, SDL_RENDERER_SOFTWARE);
   if (m.renderer != nullptr) {
     m.texture = sdl.CreateTexture(m.renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
                                   kPictureWidth, kPictureHeight);
