@@ -18,6 +18,10 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
 [ -n "${DISPLAY:-}" ] || { echo "FAIL: no DISPLAY; run this under xvfb-run"; exit 1; }
+# Under the sanitizers: the system's D-Bus library, which SDL uses, keeps a buffer
+# to the end; only leaks through it are let pass.
+printf 'leak:libdbus-1.so\n' >"$WORK/lsan.supp"
+export LSAN_OPTIONS="suppressions=$WORK/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 # start [VARIABLE=VALUE ...] -- ARGUMENTS: the program in the background, no terminal; sets pid.
 start() {
