@@ -23,11 +23,12 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
  large DNA over them and offers six shows: letter streams, scattered molecule
  names and a framed credits box. It can serve as an idle screen for tmux or
  GNU screen.")
-# The linked libraries come from dpkg-shlibdeps. The sound library is opened only
-# when show C starts, so no tool can see it: it is named here.
+# The linked libraries come from dpkg-shlibdeps. SDL2 is opened only when show C
+# starts or a window opens, so no tool can see it: it is named here, as is the
+# package of the console font the window draws its characters in.
 # CPack finds the libraries with dpkg-shlibdeps (package dpkg-dev) and file.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libsdl2-2.0-0")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libsdl2-2.0-0, console-setup-linux")
 
 if(NOT DNASAVER_PROGRAM_DIR STREQUAL "games")
   message(STATUS "The program installs to ${DNASAVER_PROGRAM_DIR}; the Debian package wants -DDNASAVER_PROGRAM_DIR=games")

@@ -8,6 +8,8 @@ set -u
 # The environment the checks rely on, whatever the caller's.
 export LC_ALL=C.UTF-8 LANG=C.UTF-8 TERM=xterm-256color
 unset LINES COLUMNS TMUX
+# No window may open in place of the terminal these tests expect.
+unset DISPLAY WAYLAND_DISPLAY XSCREENSAVER_WINDOW
 WORK=$(mktemp -d)
 # A copy of its own, so that no other test's pgrep or pkill finds these processes.
 cp "$1" "$WORK/dnasaver"

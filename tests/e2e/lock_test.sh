@@ -4,6 +4,8 @@
 # the user's terminal, read with capture-pane and typed into with send-keys.
 # Usage: lock_test.sh PATH_TO_DNASAVER
 set -u
+# No window may open in place of the terminal these tests expect.
+unset DISPLAY WAYLAND_DISPLAY XSCREENSAVER_WINDOW
 DNASAVER=$(realpath "$1")
 OUTER="dnasaver-lock-outer-$$"
 INNER="dnasaver-lock-inner-$$"

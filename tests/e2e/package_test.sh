@@ -36,12 +36,13 @@ if grep -qE '(^|, )libc6 \(>= [0-9.]+\)' <<<"$depends" && grep -qE 'libncursesw6
 else
   fail "Depends: '$depends'"
 fi
-[ "$(field Recommends)" = "libsdl2-2.0-0" ] && pass "Recommends the sound library" \
+[ "$(field Recommends)" = "libsdl2-2.0-0, console-setup-linux" ] && pass "Recommends SDL2 and the console font" \
   || fail "Recommends: '$(field Recommends)'"
 
 dpkg-deb -c "$deb" >"$WORK/contents"
 for path in ./usr/games/dnasaver ./usr/share/man/man6/dnasaver.6.gz \
-            ./usr/share/doc/dnasaver/copyright ./usr/share/doc/dnasaver/README.md; do
+            ./usr/share/doc/dnasaver/copyright ./usr/share/doc/dnasaver/README.md \
+            ./usr/share/applications/dnasaver.desktop; do
   grep -qE " $path\$" "$WORK/contents" && pass "holds $path" || fail "no $path"
 done
 grep -qE ' \./usr/(local|bin)/' "$WORK/contents" && fail "files outside /usr/games and /usr/share" \

@@ -6,6 +6,8 @@ set -u
 # The environment the checks rely on, whatever the caller's: a UTF-8 locale for the
 # tmux server, the panes and the program.
 export LC_ALL=C.UTF-8 LANG=C.UTF-8
+# No window may open in place of the terminal these tests expect.
+unset DISPLAY WAYLAND_DISPLAY XSCREENSAVER_WINDOW
 DNASAVER=$(realpath "$1")
 SOCKET="dnasaver-e2e-$$"
 WORK=$(mktemp -d)

@@ -1,0 +1,202 @@
+#!/usr/bin/env bash
+# End-to-end checks of dnasaver's window on a virtual X server: xdotool finds the
+# window and types, xwd reads its picture, x_helper counts the picture's VGA colours,
+# makes a window to hand over and closes windows as a window manager would.
+# Usage (under xvfb-run): window_test.sh own|handed-over PATH_TO_DNASAVER PATH_TO_X_HELPER
+set -u
+export LC_ALL=C.UTF-8
+unset WAYLAND_DISPLAY XSCREENSAVER_WINDOW
+export SDL_AUDIODRIVER=dummy
+PART=$1
+DNASAVER=$(realpath "$2")
+HELPER=$(realpath "$3")
+WORK=$(mktemp -d)
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null; done; rm -rf "$WORK"; }
+trap cleanup EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+[ -n "${DISPLAY:-}" ] || { echo "FAIL: no DISPLAY; run this under xvfb-run"; exit 1; }
+# Under the sanitizers: the system's D-Bus library, which SDL uses, keeps a buffer
+# to the end; only leaks through it are let pass.
+printf 'leak:libdbus-1.so\n' >"$WORK/lsan.supp"
+export LSAN_OPTIONS="suppressions=$WORK/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
+# start [VARIABLE=VALUE ...] -- ARGUMENTS: the program in the background, no terminal; sets pid.
+start() {
+  local vars=()
+  while [ "$1" != "--" ]; do vars+=("$1"); shift; done
+  shift
+  env "${vars[@]}" "$DNASAVER" "$@" </dev/null >"$WORK/out" 2>"$WORK/err" &
+  pid=$!
+  pids+=("$pid")
+}
+# ended PID SECONDS: sets status to the program's status once it has ended, or "running".
+ended() {
+  local deadline=$((SECONDS + $2))
+  status=running
+  while kill -0 "$1" 2>/dev/null; do
+    [ $SECONDS -ge "$deadline" ] && return
+    sleep 0.1
+  done
+  wait "$1"
+  status=$?
+}
+# window_of SECONDS: the id of the program's window, once it is mapped.
+window_of() {
+  local deadline=$((SECONDS + $1)) id
+  while [ $SECONDS -le "$deadline" ]; do
+    id=$(xdotool search --onlyvisible --name '^dnasaver$' 2>/dev/null | head -1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+# colours_of WINDOW: the picture's pixel count per VGA colour ("colour N COUNT").
+colours_of() { xwd -silent -id "$1" >"$WORK/shot.xwd" 2>/dev/null && "$HELPER" colours "$WORK/shot.xwd"; }
+shows() { grep -q "^colour $2 " <<<"$1"; }
+# wait_for_colour WINDOW COLOUR SECONDS: until the picture shows that VGA colour.
+wait_for_colour() {
+  local deadline=$((SECONDS + $3))
+  while [ $SECONDS -le "$deadline" ]; do
+    picture=$(colours_of "$1")
+    shows "$picture" "$2" && return 0
+    sleep 0.2
+  done
+  echo "--- colours of window $1 after waiting for colour $2:"; echo "$picture"; return 1
+}
+size_of() { xdotool getwindowgeometry "$1" | awk '/Geometry/ {print $2}'; }
+
+if [ "$PART" = own ]; then
+  # Full screen is the window manager's to give: a small one runs when it is installed.
+  if command -v openbox >/dev/null; then
+    openbox --sm-disable >/dev/null 2>&1 &
+    pids+=("$!")
+    sleep 1
+  fi
+  # ------------------------------------------------------------ intro, menu, a show, Escape
+  start -- --window
+  if wid=$(window_of 10); then
+    pass "the window opened"
+    [ "$(size_of "$wid")" = 720x540 ] && pass "720x540 at first: the 4:3 shape" || fail "size $(size_of "$wid")"
+    # The intro: the letters in grey, D in blue, N in red, A and the title in light green.
+    if wait_for_colour "$wid" 10 5 && shows "$picture" 1 && shows "$picture" 4 && shows "$picture" 7; then
+      pass "the intro is shown"
+    else
+      fail "no intro"
+    fi
+    grep -q '^other' <<<"$picture" && fail "colours outside the VGA palette: $picture" || pass "only VGA colours"
+    xdotool windowfocus --sync "$wid"
+    xdotool key space  # cuts the hold short
+    sleep 1
+    picture=$(colours_of "$wid")
+    if shows "$picture" 3 && ! shows "$picture" 10 && ! shows "$picture" 4; then
+      pass "a key cut the hold short: the menu, in cyan"
+    else
+      fail "no menu: $picture"
+    fi
+    xdotool key f
+    wait_for_colour "$wid" 11 2 && pass "the menu took f: its entry lit" || fail "f not taken"
+    sleep 1
+    xdotool key Escape
+    ended "$pid" 5
+    [ "$status" = 0 ] && pass "Escape ended it with status 0" || fail "after Escape: $status"
+    [ -z "$(xdotool search --name '^dnasaver$' 2>/dev/null)" ] && pass "the window went with it" || fail "window left"
+  else
+    fail "no window within 10 s: $(cat "$WORK/err")"
+  fi
+
+  # ------------------------------------------------------------ Alt+Enter, Ctrl+C
+  start -- --window
+  if wid=$(window_of 10) && wait_for_colour "$wid" 10 5; then
+    xdotool windowfocus --sync "$wid"
+    xdotool key alt+Return
+    sleep 1
+    size=$(size_of "$wid")
+    if command -v openbox >/dev/null; then
+      [ "$size" = 1024x768 ] && pass "Alt+Enter: full screen" || fail "Alt+Enter: size $size"
+    else
+      echo "skipped: no window manager (openbox) to make the window full screen"
+    fi
+    # Enter would have cut the five-second hold short; Alt+Enter is the window's own.
+    picture=$(colours_of "$wid")
+    shows "$picture" 10 && pass "Alt+Enter did not reach the show" || fail "Alt+Enter reached the show: $picture"
+    xdotool key alt+Return
+    sleep 1
+    if command -v openbox >/dev/null; then
+      [ "$(size_of "$wid")" = 720x540 ] && pass "Alt+Enter again: back in the window" || fail "back: $(size_of "$wid")"
+    fi
+    xdotool key ctrl+c
+    ended "$pid" 5
+    [ "$status" = 130 ] && pass "Ctrl+C in the window: status 130" || fail "Ctrl+C: $status"
+  else
+    fail "second window: $(cat "$WORK/err")"
+  fi
+
+  # ------------------------------------------------------------ closing the window
+  start -- --show b --window
+  if wid=$(window_of 10); then
+    sleep 0.5
+    "$HELPER" close "$wid"
+    ended "$pid" 5
+    [ "$status" = 0 ] && pass "closing the window: status 0" || fail "close: $status"
+  else
+    fail "third window: $(cat "$WORK/err")"
+  fi
+
+  # ------------------------------------------------------------ no terminal, but a display
+  start -- 
+  if wid=$(window_of 10); then
+    pass "no terminal but a display: the window opens"
+    kill -TERM "$pid"
+    ended "$pid" 5
+    [ "$status" = 143 ] && pass "SIGTERM: status 143" || fail "SIGTERM: $status"
+  else
+    fail "no window without a terminal: $(cat "$WORK/err")"
+  fi
+  start DISPLAY=:99999 -- 
+  ended "$pid" 10
+  if [ "$status" = 1 ] && grep -q 'must be a terminal' "$WORK/err"; then
+    pass "a display that cannot be opened: the terminal's message, status 1"
+  else
+    fail "unopenable display: status $status, '$(cat "$WORK/err")'"
+  fi
+fi
+
+if [ "$PART" = handed-over ]; then
+  # A screensaver framework's window, which holds the button presses itself.
+  "$HELPER" hold 640 480 >"$WORK/holder" &
+  holder=$!
+  pids+=("$holder")
+  for _ in $(seq 50); do [ -s "$WORK/holder" ] && break; sleep 0.1; done
+  id=$(cat "$WORK/holder")
+  [ -n "$id" ] || { echo "FAIL: the helper made no window"; exit 1; }
+
+  for how in variable option; do
+    if [ $how = variable ]; then start "XSCREENSAVER_WINDOW=$id" --; else start -- --window-id "$id" --show F; fi
+    if wait_for_colour "$id" 10 5; then
+      pass "$how: the intro drawn in the handed-over window"
+    else
+      fail "$how: nothing drawn: $(cat "$WORK/err")"
+    fi
+    picture=$(colours_of "$id")
+    grep -q "^size 640x480" <<<"$picture" && ! grep -q '^other' <<<"$picture" \
+      && pass "$how: the whole window in VGA colours" || fail "$how: $picture"
+    # No keys are read there: Escape neither ends it nor cuts the hold short.
+    xdotool windowfocus --sync "$id" 2>/dev/null
+    xdotool key Escape
+    sleep 0.5
+    kill -0 "$pid" 2>/dev/null && pass "$how: still running after Escape" || fail "$how: ended by a key"
+    # Show F, chosen without a key: its menu entry is lit once the hold is over.
+    wait_for_colour "$id" 11 10 && pass "$how: show F started by itself" || fail "$how: show F did not start"
+    kill -TERM "$pid"
+    ended "$pid" 5
+    [ "$status" = 143 ] && pass "$how: SIGTERM ended it with status 143" || fail "$how: SIGTERM gave $status"
+    grep -qi 'error' "$WORK/err" && fail "$how: errors on stderr: $(cat "$WORK/err")" || pass "$how: nothing on stderr"
+    kill -0 "$holder" 2>/dev/null && pass "$how: the framework's window is still there" || fail "$how: helper gone"
+  done
+fi
+
+echo "$failures failure(s)"
+exit $((failures > 0))

@@ -1,0 +1,117 @@
+// What the window tests need of X beyond xdotool and xwd:
+//   x_helper hold WIDTH HEIGHT  makes a window that holds the button presses, as a
+//                               screensaver framework does, prints its id and waits
+//   x_helper close ID           asks window ID to close, as a window manager does
+//   x_helper colours FILE       counts a picture's pixels (an xwd file) per VGA colour
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "console/palette.h"
+
+namespace {
+
+int Hold(int width, int height) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return 1;
+  const int screen = DefaultScreen(display);
+  const Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0,
+                                            static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                            0, BlackPixel(display, screen), WhitePixel(display, screen));
+  // Only one client may select button presses on a window; this one has them now.
+  XSelectInput(display, window, ButtonPressMask | ExposureMask | StructureNotifyMask);
+  XStoreName(display, window, "x_helper holder");
+  XMapWindow(display, window);
+  XSync(display, False);
+  std::printf("0x%lx\n", window);
+  std::fflush(stdout);
+  for (;;) {
+    XEvent event;
+    XNextEvent(display, &event);
+  }
+}
+
+int Close(Window window) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return 1;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XSync(display, False);
+  XCloseDisplay(display);
+  return 0;
+}
+
+std::uint32_t Be32(const std::vector<unsigned char>& data, std::size_t at) {
+  return static_cast<std::uint32_t>(data[at]) << 24 | data[at + 1] << 16 | data[at + 2] << 8 | data[at + 3];
+}
+
+int Shift(std::uint32_t mask) {
+  int shift = 0;
+  while (mask != 0 && (mask & 1) == 0) {
+    mask >>= 1;
+    ++shift;
+  }
+  return shift;
+}
+
+// A ZPixmap of 24 or 32 bits per pixel, as xwd writes a TrueColor window.
+int Colours(const char* path) {
+  std::ifstream file(path, std::ios::binary);
+  const std::vector<unsigned char> data((std::istreambuf_iterator<char>(file)), {});
+  if (data.size() < 100) return 1;
+  const std::uint32_t header = Be32(data, 0), format = Be32(data, 8), width = Be32(data, 16),
+                      height = Be32(data, 20), byte_order = Be32(data, 28), bpp = Be32(data, 44),
+                      line = Be32(data, 48), red = Be32(data, 56), green = Be32(data, 60),
+                      blue = Be32(data, 64), colours = Be32(data, 76);
+  if (format != 2 || (bpp != 32 && bpp != 24)) return 1;
+  const std::size_t pixels = header + colours * 12;
+  if (data.size() < pixels + static_cast<std::size_t>(line) * height) return 1;
+  std::array<long, 17> counts{};
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const unsigned char* p = &data[pixels + y * line + x * (bpp / 8)];
+      std::uint32_t value = 0;
+      for (std::uint32_t b = 0; b < bpp / 8; ++b) {
+        value |= byte_order == 0 ? static_cast<std::uint32_t>(p[b]) << (8 * b)
+                                 : static_cast<std::uint32_t>(p[b]) << (8 * (bpp / 8 - 1 - b));
+      }
+      const dnasaver::Rgb rgb{static_cast<std::uint8_t>((value & red) >> Shift(red)),
+                              static_cast<std::uint8_t>((value & green) >> Shift(green)),
+                              static_cast<std::uint8_t>((value & blue) >> Shift(blue))};
+      std::size_t index = 16;
+      for (std::size_t c = 0; c < 16; ++c)
+        if (dnasaver::kVgaPalette[c] == rgb) index = c;
+      ++counts[index];
+    }
+  }
+  std::printf("size %ux%u\n", width, height);
+  for (std::size_t c = 0; c < 16; ++c)
+    if (counts[c] > 0) std::printf("colour %zu %ld\n", c, counts[c]);
+  if (counts[16] > 0) std::printf("other %ld\n", counts[16]);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "hold") == 0) return Hold(std::atoi(argv[2]), std::atoi(argv[3]));
+  if (argc == 3 && std::strcmp(argv[1], "close") == 0) return Close(std::strtoul(argv[2], nullptr, 0));
+  if (argc == 3 && std::strcmp(argv[1], "colours") == 0) return Colours(argv[2]);
+  std::fprintf(stderr, "usage: x_helper hold WIDTH HEIGHT | close ID | colours FILE\n");
+  return 2;
+}
