@@ -148,7 +148,7 @@ TerminalConsole::TerminalConsole() : impl_(std::make_unique<Impl>()) {
 
   m.start_ns = NowNs();
   SetStartTickOfDay(TickOfDayAt(SecondsSinceLocalMidnight()));
-  plain_work_ = false;  // the flat-out shows keep the machine's pace, measured as they start
+  SetPlainWork(false);  // the flat-out shows keep the machine's pace, measured as they start
 }
 
 TerminalConsole::~TerminalConsole() { Close(Ending::kKeepPicture); }
@@ -201,27 +201,27 @@ void TerminalConsole::LookAtClock() {
   terminal::CheckSignals();
   // A paced show's frames and keys come when it has caught up (WaitForFrameOrKey):
   // a frame now could show rows that a jump has left behind.
-  if (pacer_.Paced()) return;
+  if (pacer().Paced()) return;
   Impl& m = *impl_;
   const std::int64_t now = NowNs();
   // A lone Escape is settled as soon as its delay is up, not at the next frame.
   const auto escape_due = m.decoder.Deadline();
-  if (escape_due && now >= *escape_due) terminal::PumpInput(m, keys_);
+  if (escape_due && now >= *escape_due) terminal::PumpInput(m, keys());
   if (!m.frames.Due(now)) return;
-  terminal::PumpInput(m, keys_);
-  terminal::Render(m, screen_);
+  terminal::PumpInput(m, keys());
+  terminal::Render(m, screen());
 }
 
 std::int64_t TerminalConsole::PaceClockNs() { return NowNs(); }
 
 bool TerminalConsole::WaitForFrameOrKey(std::int64_t until_ns) {
-  WaitUntil(*impl_, keys_, screen_, until_ns, WakeOn::kAnyQueuedKey);
-  return keys_.empty();
+  WaitUntil(*impl_, keys(), screen(), until_ns, WakeOn::kAnyQueuedKey);
+  return keys().empty();
 }
 
 char TerminalConsole::DoReadKey() {
-  WaitUntil(*impl_, keys_, screen_, terminal::kForever, WakeOn::kAnyQueuedKey);
-  return static_cast<char>(keys_.Take()[0]);
+  WaitUntil(*impl_, keys(), screen(), terminal::kForever, WakeOn::kAnyQueuedKey);
+  return static_cast<char>(keys().Take()[0]);
 }
 
 // ---------------------------------------------------------------- ticks and tones
@@ -232,13 +232,13 @@ std::int64_t TerminalConsole::CurrentTick() {
 
 void TerminalConsole::WaitForTick(std::int64_t tick) {
   Impl& m = *impl_;
-  WaitUntil(m, keys_, screen_, m.start_ns + m.timing.TickStart(tick), WakeOn::kNothing);
+  WaitUntil(m, keys(), screen(), m.start_ns + m.timing.TickStart(tick), WakeOn::kNothing);
 }
 
 void TerminalConsole::DoSleepSeconds(int seconds) {
   Impl& m = *impl_;
   const std::int64_t end = m.start_ns + m.timing.SleepEnd(NowNs() - m.start_ns, seconds);
-  WaitUntil(m, keys_, screen_, end, WakeOn::kNewKey);
+  WaitUntil(m, keys(), screen(), end, WakeOn::kNewKey);
 }
 
 void TerminalConsole::PrepareTones() { impl_->open_speaker = true; }
@@ -248,7 +248,7 @@ void TerminalConsole::DoTone(int frequency, float ticks) {
   const Timing::Tone next = m.timing.NextTone(NowNs() - m.start_ns, ticks);
   const std::int64_t start = m.start_ns + next.start;
   // The tone still sounding is heard to its end; this one follows without a gap.
-  if (start > NowNs()) WaitUntil(m, keys_, screen_, start, WakeOn::kNothing);
+  if (start > NowNs()) WaitUntil(m, keys(), screen(), start, WakeOn::kNothing);
   if (m.speaker) m.speaker->Play(frequency, start, next.length);
 }
 
@@ -268,7 +268,7 @@ void TerminalConsole::Close(Ending ending) {
     m.speaker.reset();
   }
   if (m.curses != nullptr && ending == Ending::kKeepPicture && !m.curses_failed) {
-    terminal::Render(m, screen_);
+    terminal::Render(m, screen());
     const terminal::Layout layout = terminal::LayoutFor(LINES, COLS);
     const int height = LINES;
     curs_set(1);
