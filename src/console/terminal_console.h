@@ -55,7 +55,7 @@ class TerminalConsole : public Console {
   // Opens the sound card during the next wait, so that the first tone finds it ready.
   void PrepareTones() override;
 
-  struct Impl;  // the terminal's state; opaque outside the implementation
+  struct Impl;  // the terminal's state, in terminal_state.h; opaque to everyone else
 
  protected:
   void LookAtClock() override;
