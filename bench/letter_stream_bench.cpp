@@ -28,7 +28,7 @@ class ClockedConsole : public Console {
     clock_gettime(CLOCK_MONOTONIC, &now);
     if (frames_.Due(now.tv_sec * 1'000'000'000LL + now.tv_nsec)) {
       ++frames;
-      benchmark::DoNotOptimize(screen_.Version());
+      benchmark::DoNotOptimize(screen().Version());
     }
   }
   char DoReadKey() override { return 0; }

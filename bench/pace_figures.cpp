@@ -1,8 +1,8 @@
 // The pace that mode A measures as it starts, against the plain flat-out loop timed
 // in the same run, and what the paced mode then costs without any drawing: the
 // show's own share of the CPU figure that terminal_figures gives for mode A.
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 
 #include "modes/letter_modes.h"
 #include "show/letter_stream.h"
@@ -22,15 +22,15 @@ struct Stop {};
 // The console's pacing as the terminal has it, with sleeps instead of frames.
 class SleepingConsole : public Console {
  public:
-  explicit SleepingConsole(bool paced) { plain_work_ = !paced; }
-  double Pace() const { return pacer_.UnitsPerSecond(); }
+  explicit SleepingConsole(bool paced) { SetPlainWork(!paced); }
+  double Pace() const { return pacer().UnitsPerSecond(); }
   std::int64_t stop_ns = 0;
   std::int64_t frames = 0;
   std::int64_t cpu_at_first_frame = 0, wall_at_first_frame = 0;
 
  protected:
   void LookAtClock() override {
-    if (!pacer_.Paced() && Ns(CLOCK_MONOTONIC) >= stop_ns) throw Stop{};
+    if (!pacer().Paced() && Ns(CLOCK_MONOTONIC) >= stop_ns) throw Stop{};
   }
   std::int64_t PaceClockNs() override { return Ns(CLOCK_MONOTONIC); }
   bool WaitForFrameOrKey(std::int64_t until_ns) override {
@@ -39,7 +39,8 @@ class SleepingConsole : public Console {
       wall_at_first_frame = Ns(CLOCK_MONOTONIC);
     }
     if (until_ns >= stop_ns) throw Stop{};
-    const timespec until{static_cast<time_t>(until_ns / 1'000'000'000), static_cast<long>(until_ns % 1'000'000'000)};
+    const timespec until{static_cast<time_t>(until_ns / 1'000'000'000),
+                         static_cast<long>(until_ns % 1'000'000'000)};
     clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
     return true;
   }
@@ -91,11 +92,11 @@ int main() {
   const double wall = static_cast<double>(Ns(CLOCK_MONOTONIC) - console.wall_at_first_frame);
   std::printf("plain loop:                %8.1f M rounds/s (%.1f M letters/s)\n",
               plain_rounds_per_second / 1e6, 4 * plain_rounds_per_second / 1e6);
-  std::printf("pace mode A measured:      %8.1f M rounds/s (%.1f M letters/s)\n", console.Pace() / 1e6,
-              4 * console.Pace() / 1e6);
+  std::printf("pace mode A measured:      %8.1f M rounds/s (%.1f M letters/s)\n",
+              console.Pace() / 1e6, 4 * console.Pace() / 1e6);
   std::printf("measured / plain:          %8.3f\n", console.Pace() / plain_rounds_per_second);
-  std::printf("frames while paced:        %8lld in %.2f s\n", static_cast<long long>(console.frames),
-              wall / 1e9);
+  std::printf("frames while paced:        %8lld in %.2f s\n",
+              static_cast<long long>(console.frames), wall / 1e9);
   std::printf("CPU while paced, no drawing: %6.3f %% of a core\n", 100.0 * cpu / wall);
   return 0;
 }

@@ -133,6 +133,12 @@ struct ProgramEnd {
   int status = 0;
 };
 
+// A signal asked the program to end (Ctrl+C, SIGTERM, SIGHUP, SIGQUIT, and every
+// other signal sent to end it); the console that caught it throws this.
+struct Interrupted {
+  int signal;
+};
+
 class Console {
  public:
   Console() = default;
@@ -239,16 +245,18 @@ class Console {
   // Every few hundred operations, before the operation acts: the console looks at
   // its clock and takes a frame if one is due (see frame_clock.h).
   virtual void LookAtClock() = 0;
-  // UnseenWork's way when `plain_work_` is off: by default the pace measured over
-  // the first units and kept by `pacer_` on the console's frame clock (PaceClockNs),
-  // waiting with WaitForFrameOrKey. A console that keeps a pace sets `plain_work_`
-  // off as it starts.
+  // UnseenWork's way when plain work is off (SetPlainWork): by default the pace
+  // measured over the first units and kept by pacer() on the console's frame clock
+  // (PaceClockNs), waiting with WaitForFrameOrKey. A console that keeps a pace turns
+  // plain work off as it starts.
   virtual std::int64_t PaceWork(std::int64_t shown);
   virtual std::int64_t PaceClockNs() { return 0; }
   // Shows the screen and waits until `until_ns` or a key; whether the time came.
   virtual bool WaitForFrameOrKey(std::int64_t /*until_ns*/) { return true; }
-  // At the poll numbered `poll_event_at_`; the console sets the next one.
-  virtual void PollEvent() { poll_event_at_ = INT64_MAX; }
+  // PollKey counts its calls and calls this at the one numbered as NextPollEventAt
+  // last said, before it takes a key: the console's chance to fill the queue. It
+  // names the next such poll from here; by default there is none.
+  virtual void PollEvent() { NextPollEventAt(INT64_MAX); }
   virtual char DoReadKey() = 0;
   virtual void DoSleepSeconds(int seconds) = 0;
   virtual void DoTone(int frequency, float ticks) = 0;
@@ -268,6 +276,27 @@ class Console {
   // Console operations so far, the one under way included.
   std::int64_t Operations() const { return operations_ + (look_length_ - look_countdown_); }
 
+  // The keys pressed and not yet taken: the console pushes what arrives.
+  KeyQueue& keys() { return keys_; }
+  const KeyQueue& keys() const { return keys_; }
+  // The generator as it stands, read without counting an operation.
+  const Random& random() const { return random_; }
+  Pacer& pacer() { return pacer_; }
+  const Pacer& pacer() const { return pacer_; }
+
+  // Whether UnseenWork gives 0 at once, every unit done for real (the start), or
+  // asks PaceWork.
+  void SetPlainWork(bool plain) { plain_work_ = plain; }
+  // Units of paced work done or jumped; CountWorkUnit counts one done for real.
+  std::int64_t WorkDone() const { return work_done_; }
+  void CountWorkUnit() { ++work_done_; }
+
+  // Calls of PollKey so far, the one under way included.
+  std::int64_t Polls() const { return polls_; }
+  // The poll at which PollEvent is next called.
+  void NextPollEventAt(std::int64_t poll) { poll_event_at_ = poll; }
+
+ private:
   Screen screen_;
   KeyQueue keys_;
   Random random_;
@@ -277,7 +306,6 @@ class Console {
   std::int64_t polls_ = 0;
   std::int64_t poll_event_at_ = INT64_MAX;
 
- private:
   // Every operation passes here before it acts: one decrement on the hot path.
   void BeforeOperation() {
     clock_read_last_ = false;

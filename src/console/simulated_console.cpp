@@ -41,19 +41,18 @@ void SimulatedConsole::SetLimits(std::int64_t max_polls, Subticks max_time) {
 
 // The next poll that needs the console: a scripted key's, or the one past the limit.
 void SimulatedConsole::NextPollEvent() {
-  poll_event_at_ = max_polls_ == INT64_MAX ? INT64_MAX : max_polls_ + 1;
-  if (next_polled_ < polled_.size()) {
-    poll_event_at_ = std::min(poll_event_at_, polled_[next_polled_].when);
-  }
+  std::int64_t at = max_polls_ == INT64_MAX ? INT64_MAX : max_polls_ + 1;
+  if (next_polled_ < polled_.size()) at = std::min(at, polled_[next_polled_].when);
+  NextPollEventAt(at);
 }
 
 // Moves the scripted keys that are due into the queue.
 void SimulatedConsole::Deliver() {
   while (next_timed_ < timed_.size() && timed_[next_timed_].when <= now_) {
-    keys_.Push(timed_[next_timed_++].key);
+    keys().Push(timed_[next_timed_++].key);
   }
-  while (next_polled_ < polled_.size() && polled_[next_polled_].when <= polls_) {
-    keys_.Push(polled_[next_polled_++].key);
+  while (next_polled_ < polled_.size() && polled_[next_polled_].when <= Polls()) {
+    keys().Push(polled_[next_polled_++].key);
   }
 }
 
@@ -86,7 +85,7 @@ void SimulatedConsole::Settle() {
 
 void SimulatedConsole::TakeFrameIfDue() {
   if (frames_.Due(static_cast<std::int64_t>(VirtualNs())) && on_frame_) {
-    on_frame_(screen_, Operations());
+    on_frame_(screen(), Operations());
   }
 }
 
@@ -94,26 +93,26 @@ void SimulatedConsole::LookAtClock() {
   Settle();
   // A paced show's frames come when it has caught up (WaitForFrameOrKey), never
   // while it is working its way to what the frame shows.
-  if (!pacer_.Paced()) TakeFrameIfDue();
+  if (!pacer().Paced()) TakeFrameIfDue();
 }
 
 void SimulatedConsole::SetPace(double units_per_second) {
   pace_ = units_per_second;
-  plain_work_ = false;
+  SetPlainWork(false);
 }
 
 void SimulatedConsole::OnWork(std::function<void()> observer) {
   on_work_ = std::move(observer);
-  plain_work_ = false;
+  SetPlainWork(false);
 }
 
 std::int64_t SimulatedConsole::PaceWork(std::int64_t shown) {
   if (on_work_) on_work_();
   if (pace_ <= 0.0) {
-    ++work_done_;
+    CountWorkUnit();
     return 0;
   }
-  if (!pacer_.Paced()) pacer_.SetPace(PaceClockNs(), work_done_, pace_);
+  if (!pacer().Paced()) pacer().SetPace(PaceClockNs(), WorkDone(), pace_);
   return Console::PaceWork(shown);
 }
 
@@ -123,7 +122,7 @@ std::int64_t SimulatedConsole::PaceClockNs() {
 }
 
 bool SimulatedConsole::WaitForFrameOrKey(std::int64_t until_ns) {
-  if (on_frame_) on_frame_(screen_, Operations());
+  if (on_frame_) on_frame_(screen(), Operations());
   frames_.Taken(static_cast<std::int64_t>(VirtualNs()));
   if (static_cast<double>(until_ns) <= VirtualNs()) return true;
   const auto until = static_cast<Subticks>(std::ceil(static_cast<double>(until_ns) / kSubtickNs));
@@ -137,7 +136,8 @@ bool SimulatedConsole::WaitForFrameOrKey(std::int64_t until_ns) {
 }
 
 void SimulatedConsole::PollEvent() {
-  if (polls_ > max_polls_) throw SimulationLimit("the show polled more often than the test allows");
+  if (Polls() > max_polls_)
+    throw SimulationLimit("the show polled more often than the test allows");
   Deliver();
   NextPollEvent();
 }
@@ -146,13 +146,13 @@ char SimulatedConsole::DoReadKey() {
   Settle();
   TakeFrameIfDue();
   Deliver();
-  while (keys_.empty()) {
+  while (keys().empty()) {
     const Scripted* next = NextTimedKey();
     if (next == nullptr) throw SimulationLimit("ReadKey waits for a key that is never pressed");
     AdvanceTo(next->when);
     Deliver();
   }
-  return static_cast<char>(keys_.Take()[0]);
+  return static_cast<char>(keys().Take()[0]);
 }
 
 void SimulatedConsole::DoSleepSeconds(int seconds) {

@@ -56,7 +56,7 @@ class SimulatedConsole : public Console {
   void SetPace(double units_per_second);
   // Called as each unit of paced work begins, before anything is decided for it.
   void OnWork(std::function<void()> observer);
-  std::int64_t WorkDone() const { return work_done_; }
+  using Console::WorkDone;
 
   // The virtual time every console operation outside the waits takes.
   void SetOperationCost(double nanoseconds) { operation_ns_ = nanoseconds; }
@@ -74,14 +74,14 @@ class SimulatedConsole : public Console {
   Subticks Now() const { return now_; }
   double NowSeconds() const { return static_cast<double>(now_) * kSubtickSeconds; }
   using Console::Operations;
-  std::int64_t Polls() const { return polls_; }
+  using Console::Polls;
   const std::vector<ToneRecord>& Tones() const { return tones_; }
   // When EndProgram cut a sounding tone short, the time it did; -1 otherwise.
   Subticks ToneStoppedAt() const { return tone_stopped_at_; }
   bool Ended() const { return ended_; }
-  int QueuedKeys() const { return keys_.size(); }
+  int QueuedKeys() const { return keys().size(); }
+  using Console::random;
   using Console::screen;
-  Random& random() { return random_; }
 
   static constexpr Subticks Ticks(std::int64_t ticks) { return ticks * kSubticksPerTick; }
 

@@ -20,12 +20,6 @@ class TerminalUnusable : public std::runtime_error {
 // The terminal went away (hang-up, read or write error).
 struct TerminalLost {};
 
-// A signal asked the program to end (Ctrl+C, SIGTERM, SIGHUP, SIGQUIT, and every
-// other signal sent to end it).
-struct Interrupted {
-  int signal;
-};
-
 // Opens /dev/null on whichever of descriptors 0, 1 and 2 is closed, so that nothing
 // opened later takes its place. Returns which were closed: bit n for descriptor n.
 // Call it first, before anything opens a file.
@@ -55,7 +49,7 @@ class TerminalConsole : public Console {
   // Opens the sound card during the next wait, so that the first tone finds it ready.
   void PrepareTones() override;
 
-  struct Impl;  // the terminal's state; opaque outside the implementation
+  struct Impl;  // the terminal's state, in terminal_state.h; opaque to everyone else
 
  protected:
   void LookAtClock() override;

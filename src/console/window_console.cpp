@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "console/speaker.h"
-#include "console/terminal_console.h"  // Interrupted: both consoles end on a signal the same way
 #include "console/timing.h"
 #include "console/window_keys.h"
 #include "console/window_picture.h"
@@ -379,7 +378,7 @@ WindowConsole::WindowConsole(const WindowOptions& options) : impl_(std::make_uni
   }
   m.TakeSignals();
   m.start_ns = NowNs();
-  plain_work_ = false;  // the flat-out shows keep the machine's pace, measured as they start
+  SetPlainWork(false);  // the flat-out shows keep the machine's pace, measured as they start
   SetStartTickOfDay(TickOfDayAt(SecondsSinceLocalMidnight()));
 }
 
@@ -406,7 +405,7 @@ void WindowConsole::Close() {
 
 RgbPicture WindowConsole::ReadBack(BlinkPhase phase) {
   Impl& m = *impl_;
-  m.picture->Update(screen_, phase);
+  m.picture->Update(screen(), phase);
   m.sdl.UpdateTexture(m.texture, nullptr, m.picture->picture().pixels.data(), kPictureWidth * 3);
   int width = 0, height = 0;
   m.sdl.GetRendererOutputSize(m.renderer, &width, &height);
@@ -465,37 +464,37 @@ void WaitUntil(WindowConsole::Impl& m, KeyQueue& keys, const Screen& screen, std
 void WindowConsole::LookAtClock() {
   CheckSignals();
   // A paced show's frames come when it has caught up (WaitForFrameOrKey).
-  if (pacer_.Paced()) return;
+  if (pacer().Paced()) return;
   Impl& m = *impl_;
   const std::int64_t now = NowNs();
   if (!m.frames.Due(now)) return;
-  m.Pump(keys_);
-  m.Render(screen_, now);
+  m.Pump(keys());
+  m.Render(screen(), now);
 }
 
 std::int64_t WindowConsole::PaceClockNs() { return NowNs(); }
 
 bool WindowConsole::WaitForFrameOrKey(std::int64_t until_ns) {
-  WaitUntil(*impl_, keys_, screen_, until_ns, WakeOn::kAnyQueuedKey);
-  return keys_.empty();
+  WaitUntil(*impl_, keys(), screen(), until_ns, WakeOn::kAnyQueuedKey);
+  return keys().empty();
 }
 
 char WindowConsole::DoReadKey() {
-  WaitUntil(*impl_, keys_, screen_, kForever, WakeOn::kAnyQueuedKey);
-  return static_cast<char>(keys_.Take()[0]);
+  WaitUntil(*impl_, keys(), screen(), kForever, WakeOn::kAnyQueuedKey);
+  return static_cast<char>(keys().Take()[0]);
 }
 
 std::int64_t WindowConsole::CurrentTick() { return impl_->timing.TickAt(NowNs() - impl_->start_ns); }
 
 void WindowConsole::WaitForTick(std::int64_t tick) {
   Impl& m = *impl_;
-  WaitUntil(m, keys_, screen_, m.start_ns + m.timing.TickStart(tick), WakeOn::kNothing);
+  WaitUntil(m, keys(), screen(), m.start_ns + m.timing.TickStart(tick), WakeOn::kNothing);
 }
 
 void WindowConsole::DoSleepSeconds(int seconds) {
   Impl& m = *impl_;
   const std::int64_t end = m.start_ns + m.timing.SleepEnd(NowNs() - m.start_ns, seconds);
-  WaitUntil(m, keys_, screen_, end, WakeOn::kNewKey);
+  WaitUntil(m, keys(), screen(), end, WakeOn::kNewKey);
 }
 
 void WindowConsole::PrepareTones() { impl_->open_speaker = true; }
@@ -505,7 +504,7 @@ void WindowConsole::DoTone(int frequency, float ticks) {
   const Timing::Tone next = m.timing.NextTone(NowNs() - m.start_ns, ticks);
   const std::int64_t start = m.start_ns + next.start;
   // The tone still sounding is heard to its end; this one follows without a gap.
-  if (start > NowNs()) WaitUntil(m, keys_, screen_, start, WakeOn::kNothing);
+  if (start > NowNs()) WaitUntil(m, keys(), screen(), start, WakeOn::kNothing);
   if (m.speaker) m.speaker->Play(frequency, start, next.length);
 }
 

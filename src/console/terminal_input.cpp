@@ -1,0 +1,48 @@
+#include "console/terminal_input.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <string_view>
+
+#include "console/terminal_render.h"
+#include "console/terminal_signals.h"
+#include "console/terminal_state.h"
+#include "console/timing.h"
+
+namespace dnasaver::terminal {
+
+[[noreturn]] void ThrowLost() { throw TerminalLost{}; }
+
+void PumpInput(TerminalConsole::Impl& m, KeyQueue& keys) {
+  CheckSignals();
+  DrainWakePipe();
+  if (TakeResized()) FollowNewSize(m, TakeContinued());
+  char buffer[4096];
+  for (;;) {
+    pollfd tty{STDIN_FILENO, POLLIN, 0};
+    const int ready = poll(&tty, 1, 0);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      ThrowLost();
+    }
+    if (ready == 0) break;
+    if ((tty.revents & POLLIN) == 0) ThrowLost();  // hung up, or an error
+    const ssize_t count = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) ThrowLost();
+    m.decoder.Feed(std::string_view(buffer, static_cast<std::size_t>(count)),
+                   TerminalConsole::NowNs(), m.decoded);
+    if (static_cast<std::size_t>(count) < sizeof buffer) break;
+  }
+  m.decoder.Expire(TerminalConsole::NowNs(), m.decoded);
+  for (const auto& key : m.decoded) {
+    keys.Push(key.key);
+    if (Timing::KeyEndsSleep(key.at_ns, m.sleep_called_ns)) m.woken_by_key = true;
+  }
+  m.decoded.clear();
+}
+
+}  // namespace dnasaver::terminal
