@@ -72,7 +72,8 @@ Window FindWindow(Display* display, Window parent) {
 // Whether the window shows the intro's light green (its title and the A).
 bool ShowsIntro(Display* display, Window window) {
   XWindowAttributes attributes{};
-  if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) return false;
+  if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
+    return false;
   XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
                             static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
   if (image == nullptr) return false;
@@ -85,7 +86,8 @@ bool ShowsIntro(Display* display, Window window) {
 }
 
 void Key(Window window, const char* key) {
-  const std::string command = "xdotool windowfocus --sync " + std::to_string(window) + " key " + key;
+  const std::string command =
+      "xdotool windowfocus --sync " + std::to_string(window) + " key " + key;
   if (std::system(command.c_str()) != 0) std::fprintf(stderr, "xdotool failed\n");
 }
 
@@ -130,7 +132,8 @@ int main(int argc, char** argv) {
     _exit(127);
   }
   usleep(15000000);  // the intro, its hold and show A's opening
-  std::printf("mode A CPU:                   %6.1f %% of a core\n", 100.0 * CpuShare(flat_out, 2.0));
+  std::printf("mode A CPU:                   %6.1f %% of a core\n",
+              100.0 * CpuShare(flat_out, 2.0));
   std::printf("peak memory in mode A:        %6ld kB\n", PeakKb(flat_out));
   kill(flat_out, SIGTERM);
   int status = 0;

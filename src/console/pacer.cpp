@@ -27,8 +27,9 @@ Pacer::Step Pacer::Next(std::int64_t /*now_ns*/, std::int64_t done, std::int64_t
                         bool keys_waiting) const {
   // A waiting key is taken by the unit that comes next, done for real.
   if (keys_waiting) return {Step::kRun, 0, 0};
-  const auto target = origin_units_ + static_cast<std::int64_t>(std::floor(
-                                          units_per_ns_ * static_cast<double>(next_frame_ns_ - origin_ns_)));
+  const auto target =
+      origin_units_ + static_cast<std::int64_t>(std::floor(
+                          units_per_ns_ * static_cast<double>(next_frame_ns_ - origin_ns_)));
   if (done >= target) return {Step::kWait, 0, next_frame_ns_};
   if (target - done > shown) return {Step::kJump, target - done - shown, 0};
   return {Step::kRun, 0, 0};

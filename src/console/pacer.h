@@ -32,8 +32,8 @@ class Pacer {
 
   struct Step {
     enum Kind { kRun, kJump, kWait } kind;
-    std::int64_t units;    // kJump: how many units no frame shows
-    std::int64_t until_ns; // kWait: the next frame's time
+    std::int64_t units;     // kJump: how many units no frame shows
+    std::int64_t until_ns;  // kWait: the next frame's time
   };
   // What to do before the next unit, with `done` units done so far.
   Step Next(std::int64_t now_ns, std::int64_t done, std::int64_t shown, bool keys_waiting) const;

@@ -10,8 +10,8 @@ constexpr std::array<int, 16> kAnsiIndex = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 1
 
 // The 6x6x6 cube and grey ramp entries nearest to each VGA colour. Black is the
 // cube's 16, not palette entry 0, which a theme may make any colour.
-constexpr std::array<int, 16> k256Index = {16,  19,  34,  37,  124, 127, 130, 248,
-                                           240, 63,  83,  87,  203, 207, 227, 231};
+constexpr std::array<int, 16> k256Index = {16,  19, 34, 37, 124, 127, 130, 248,
+                                           240, 63, 83, 87, 203, 207, 227, 231};
 
 constexpr int kDirectColours = 1 << 24;
 

@@ -4,9 +4,9 @@
 
 namespace dnasaver::pc_keys {
 
-inline constexpr unsigned char kUp = 72, kDown = 80, kLeft = 75, kRight = 77, kHome = 71,
-                               kEnd = 79, kPageUp = 73, kPageDown = 81, kInsert = 82,
-                               kDelete = 83, kCentre = 76, kBackTab = 15;
+inline constexpr unsigned char kUp = 72, kDown = 80, kLeft = 75, kRight = 77, kHome = 71, kEnd = 79,
+                               kPageUp = 73, kPageDown = 81, kInsert = 82, kDelete = 83,
+                               kCentre = 76, kBackTab = 15;
 // F1 to F10 are 59 to 68 in a row; F11 and F12 came later and stand apart.
 inline constexpr unsigned char kF1 = 59, kF11 = 133, kF12 = 134;
 

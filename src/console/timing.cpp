@@ -20,7 +20,8 @@ std::int64_t Timing::SleepEnd(std::int64_t now, int seconds) const {
 }
 
 Timing::Tone Timing::NextTone(std::int64_t now, float ticks) {
-  const auto length = static_cast<std::int64_t>(ToneSubticks(ticks) * tick_length_ / kSubticksPerTick);
+  const auto length =
+      static_cast<std::int64_t>(ToneSubticks(ticks) * tick_length_ / kSubticksPerTick);
   const Tone tone{std::max(now, tone_end_), length};
   tone_end_ = tone.start + tone.length;
   return tone;

@@ -53,13 +53,15 @@ namespace {
 // The functions of SDL2 the window needs, looked up once the library is loaded.
 struct Sdl {
   void* library = nullptr;
-#define DNASAVER_SDL_FUNCTIONS(X)                                                               \
-  X(SetHint) X(InitSubSystem) X(QuitSubSystem) X(GetError) X(LogSetOutputFunction)              \
-  X(CreateWindow) X(CreateWindowFrom) X(DestroyWindow) X(GetWindowFlags) X(SetWindowFullscreen) \
-  X(GetWindowDisplayMode) X(GetDisplayUsableBounds) X(ShowCursor) X(CreateRenderer)             \
-  X(DestroyRenderer) X(GetRendererOutputSize) X(CreateTexture) X(DestroyTexture)                \
-  X(UpdateTexture) X(SetRenderDrawColor) X(RenderClear) X(RenderCopy) X(RenderPresent)          \
-  X(RenderReadPixels) X(PollEvent) X(WaitEventTimeout) X(PushEvent) X(EventState)
+#define DNASAVER_SDL_FUNCTIONS(X)                                                            \
+  X(SetHint)                                                                                 \
+  X(InitSubSystem) X(QuitSubSystem) X(GetError) X(LogSetOutputFunction) X(CreateWindow)      \
+      X(CreateWindowFrom) X(DestroyWindow) X(GetWindowFlags) X(SetWindowFullscreen)          \
+          X(GetWindowDisplayMode) X(GetDisplayUsableBounds) X(ShowCursor) X(CreateRenderer)  \
+              X(DestroyRenderer) X(GetRendererOutputSize) X(CreateTexture) X(DestroyTexture) \
+                  X(UpdateTexture) X(SetRenderDrawColor) X(RenderClear) X(RenderCopy)        \
+                      X(RenderPresent) X(RenderReadPixels) X(PollEvent) X(WaitEventTimeout)  \
+                          X(PushEvent) X(EventState)
 #define DNASAVER_SDL_POINTER(name) decltype(&SDL_##name) name = nullptr;
   DNASAVER_SDL_FUNCTIONS(DNASAVER_SDL_POINTER)
 
@@ -85,7 +87,8 @@ void QuietSdlLog(void*, int, SDL_LogPriority, const char*) {}
 bool OpenDisplay(Sdl& sdl) {
   const char* chosen = std::getenv("SDL_VIDEODRIVER");
   if (chosen != nullptr && *chosen != '\0') return sdl.InitSubSystem(SDL_INIT_VIDEO) == 0;
-  for (const auto& [variable, driver] : {std::pair{"DISPLAY", "x11"}, std::pair{"WAYLAND_DISPLAY", "wayland"}}) {
+  for (const auto& [variable, driver] :
+       {std::pair{"DISPLAY", "x11"}, std::pair{"WAYLAND_DISPLAY", "wayland"}}) {
     const char* value = std::getenv(variable);
     if (value == nullptr || *value == '\0') continue;
     sdl.SetHint(SDL_HINT_VIDEODRIVER, driver);
@@ -151,9 +154,9 @@ struct WindowConsole::Impl {
 
   std::optional<VgaFont> font;
   std::optional<WindowPicture> picture;
-  PictureRect shown;              // where the picture stands in the window
-  bool window_changed = true;     // exposed or resized: present even if the picture is as it was
-  bool frame_waiting = false;     // a new picture waits for the display's next refresh
+  PictureRect shown;           // where the picture stands in the window
+  bool window_changed = true;  // exposed or resized: present even if the picture is as it was
+  bool frame_waiting = false;  // a new picture waits for the display's next refresh
   std::int64_t refresh_ns = kFrameNs;
   std::int64_t last_present_ns = INT64_MIN / 2;
 
@@ -242,8 +245,8 @@ void WindowConsole::Impl::Render(const Screen& screen, std::int64_t now) {
     const SDL_Rect rows{0, picture->DirtyTop(), kPictureWidth,
                         picture->DirtyBottom() - picture->DirtyTop() + 1};
     const auto& pixels = picture->picture().pixels;
-    sdl.UpdateTexture(texture, &rows,
-                      &pixels[static_cast<std::size_t>(rows.y) * kPictureWidth * 3], kPictureWidth * 3);
+    sdl.UpdateTexture(texture, &rows, &pixels[static_cast<std::size_t>(rows.y) * kPictureWidth * 3],
+                      kPictureWidth * 3);
     frame_waiting = true;
   }
   if (!frame_waiting && !window_changed) return;
@@ -330,16 +333,19 @@ WindowConsole::WindowConsole(const WindowOptions& options) : impl_(std::make_uni
   // of the memory (see bench/window_figures.cpp).
   sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   sdl.SetHint("SDL_APP_NAME", "dnasaver");
-  if (!OpenDisplay(sdl)) throw WindowUnusable(std::string("cannot open the display: ") + sdl.GetError());
+  if (!OpenDisplay(sdl))
+    throw WindowUnusable(std::string("cannot open the display: ") + sdl.GetError());
   m.video = true;
   // Nothing but keys and the window's own events are wanted: no wake-ups for the mouse.
-  for (const Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL}) {
+  for (const Uint32 type :
+       {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL}) {
     sdl.EventState(type, SDL_IGNORE);
   }
   m.handed_over = options.kind == WindowOptions::Kind::kHandedOver;
   if (m.handed_over) {
     // A window made by another client may have no visual that GL could use anyway.
-    m.window = sdl.CreateWindowFrom(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(options.window_id)));
+    m.window = sdl.CreateWindowFrom(
+        reinterpret_cast<const void*>(static_cast<std::uintptr_t>(options.window_id)));
   } else {
     int width = options.width, height = options.height;
     if (width <= 0 || height <= 0) {
@@ -347,14 +353,16 @@ WindowConsole::WindowConsole(const WindowOptions& options) : impl_(std::make_uni
       SDL_Rect usable{0, 0, 0, 0};
       int scale = 1;
       if (sdl.GetDisplayUsableBounds(0, &usable) == 0) {
-        while (720 * (scale + 1) <= usable.w * 9 / 10 && 540 * (scale + 1) <= usable.h * 9 / 10) ++scale;
+        while (720 * (scale + 1) <= usable.w * 9 / 10 && 540 * (scale + 1) <= usable.h * 9 / 10)
+          ++scale;
       }
       width = 720 * scale;
       height = 540 * scale;
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.kind == WindowOptions::Kind::kFullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    m.window = sdl.CreateWindow("dnasaver", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    m.window = sdl.CreateWindow("dnasaver", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                height, flags);
   }
   if (m.window == nullptr) {
     const std::string error = sdl.GetError();
@@ -411,7 +419,8 @@ RgbPicture WindowConsole::ReadBack(BlinkPhase phase) {
   m.sdl.GetRendererOutputSize(m.renderer, &width, &height);
   RgbPicture shown(width, height);
   m.Draw();
-  m.sdl.RenderReadPixels(m.renderer, nullptr, SDL_PIXELFORMAT_RGB24, shown.pixels.data(), width * 3);
+  m.sdl.RenderReadPixels(m.renderer, nullptr, SDL_PIXELFORMAT_RGB24, shown.pixels.data(),
+                         width * 3);
   m.sdl.RenderPresent(m.renderer);
   return shown;
 }
@@ -420,8 +429,8 @@ RgbPicture WindowConsole::ReadBack(BlinkPhase phase) {
 
 namespace {
 
-void WaitUntil(WindowConsole::Impl& m, KeyQueue& keys, const Screen& screen, std::int64_t deadline_ns,
-               WakeOn wake) {
+void WaitUntil(WindowConsole::Impl& m, KeyQueue& keys, const Screen& screen,
+               std::int64_t deadline_ns, WakeOn wake) {
   m.Pump(keys);
   m.woken_by_key = false;
   m.sleep_called_ns = wake == WakeOn::kNewKey ? NowNs() : kForever;
@@ -484,7 +493,9 @@ char WindowConsole::DoReadKey() {
   return static_cast<char>(keys().Take()[0]);
 }
 
-std::int64_t WindowConsole::CurrentTick() { return impl_->timing.TickAt(NowNs() - impl_->start_ns); }
+std::int64_t WindowConsole::CurrentTick() {
+  return impl_->timing.TickAt(NowNs() - impl_->start_ns);
+}
 
 void WindowConsole::WaitForTick(std::int64_t tick) {
   Impl& m = *impl_;

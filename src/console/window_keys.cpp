@@ -60,14 +60,16 @@ WindowKey KeyFromKeyDown(SDL_Keycode key, Uint16 modifiers) {
     case SDLK_F12: return Scan(kF12);
     default: break;
   }
-  if (key >= SDLK_F1 && key <= SDLK_F10) return Scan(static_cast<unsigned char>(kF1 + (key - SDLK_F1)));
+  if (key >= SDLK_F1 && key <= SDLK_F10)
+    return Scan(static_cast<unsigned char>(kF1 + (key - SDLK_F1)));
   if ((modifiers & KMOD_NUM) == 0) {
     if (const int scan = KeypadScan(key); scan >= 0) return Scan(static_cast<unsigned char>(scan));
   }
   if (key >= SDLK_a && key <= SDLK_z) {
     const auto letter = static_cast<unsigned char>(key);
     // Left Alt only: the right one is AltGr on many layouts, which types characters.
-    if ((modifiers & KMOD_LALT) != 0 && !ctrl) return Key(KeyText::Extended(LetterScan(letter)), true);
+    if ((modifiers & KMOD_LALT) != 0 && !ctrl)
+      return Key(KeyText::Extended(LetterScan(letter)), true);
     if (ctrl && !alt) {
       if (letter == 'c') return {WindowKey::Kind::kInterrupt, KeyText{}, true};
       return Key(KeyText::Char(static_cast<unsigned char>(letter & 0x1F)), true);
@@ -80,7 +82,11 @@ void KeysFromText(const char* utf8, std::vector<KeyText>& out) {
   const auto* p = reinterpret_cast<const unsigned char*>(utf8);
   while (*p != 0) {
     const unsigned char lead = *p;
-    int length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+    int length = lead < 0x80             ? 1
+                 : (lead & 0xE0) == 0xC0 ? 2
+                 : (lead & 0xF0) == 0xE0 ? 3
+                 : (lead & 0xF8) == 0xF0 ? 4
+                                         : 0;
     if (length == 0) {  // not a lead byte: SDL sends whole characters, so this is noise
       ++p;
       continue;

@@ -11,11 +11,12 @@ BlinkPhase BlinkPhaseAt(std::int64_t ns_since_start) {
 
 // The picture shown is 720 wide by 540 high at scale 1: its 400 rows stretched 1.35 times.
 PictureRect FitPicture(int width, int height) {
-  constexpr int kShownWidth = kPictureWidth;            // 720
-  constexpr int kShownHeight = kPictureWidth * 3 / 4;   // 540
+  constexpr int kShownWidth = kPictureWidth;           // 720
+  constexpr int kShownHeight = kPictureWidth * 3 / 4;  // 540
   PictureRect rect;
   if (width <= 0 || height <= 0) return rect;
-  if (static_cast<std::int64_t>(width) * kShownHeight <= static_cast<std::int64_t>(height) * kShownWidth) {
+  if (static_cast<std::int64_t>(width) * kShownHeight <=
+      static_cast<std::int64_t>(height) * kShownWidth) {
     rect.width = width;  // the width decides
     rect.height = std::max(1, static_cast<int>(std::lround(width * 3.0 / 4.0)));
   } else {

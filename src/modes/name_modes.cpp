@@ -55,7 +55,8 @@ std::int64_t FinishChainAfterJump(Console& console, std::int64_t placements) {
   console.JumpRandom(4 * placements);
   std::int64_t run = 1;
   while (!Place(console, false)) ++run;
-  for (int placement = 1; placement <= 7; ++run) placement = Place(console, false) ? 1 : placement + 1;
+  for (int placement = 1; placement <= 7; ++run)
+    placement = Place(console, false) ? 1 : placement + 1;
   return placements + run;
 }
 

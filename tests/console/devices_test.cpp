@@ -73,7 +73,8 @@ TEST(Random, BelowIsExactInEveryStateForTheShowsRanges) {
     for (std::uint32_t i = 0; i < (1u << 24); ++i) {
       const std::int16_t below = random.Below(n);
       const auto exact = static_cast<std::int16_t>(std::floor(random.state() / 16777216.0 * n));
-      if (below != exact && ++wrong <= 3) ADD_FAILURE() << "state " << random.state() << ", n " << n;
+      if (below != exact && ++wrong <= 3)
+        ADD_FAILURE() << "state " << random.state() << ", n " << n;
     }
     EXPECT_EQ(random.state(), 327680u) << "back at the start after a full period";
   }
@@ -259,9 +260,8 @@ TEST(Random, JumpEqualsStepping) {
   std::uint64_t at = 0;
   // Jumps from the seeded state to many counts, checked against one walk through
   // the whole period and past it.
-  const std::uint64_t counts[] = {0,       1,       2,       3,        19,       20,
-                                  4095,    65536,   1000003, 12345678, 16777215, 16777216,
-                                  16777217, 33554435};
+  const std::uint64_t counts[] = {0,     1,       2,        3,        19,       20,       4095,
+                                  65536, 1000003, 12345678, 16777215, 16777216, 16777217, 33554435};
   for (const std::uint64_t count : counts) {
     while (at < count) {
       stepped.Next();

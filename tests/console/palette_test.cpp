@@ -17,10 +17,10 @@ TEST(Palette, DepthFromTheTerminfoEntry) {
   const Case cases[] = {
       {false, 0, false, ColourDepth::kNone},
       {true, 0, false, ColourDepth::kNone},
-      {true, 8, false, ColourDepth::kEight},          // linux, xterm-color
-      {true, 16, false, ColourDepth::kSixteen},       // xterm-16color
-      {true, 88, false, ColourDepth::kSixteen},       // rxvt-88color
-      {true, 256, false, ColourDepth::k256},          // xterm-256color, tmux-256color
+      {true, 8, false, ColourDepth::kEight},     // linux, xterm-color
+      {true, 16, false, ColourDepth::kSixteen},  // xterm-16color
+      {true, 88, false, ColourDepth::kSixteen},  // rxvt-88color
+      {true, 256, false, ColourDepth::k256},     // xterm-256color, tmux-256color
       {true, 256, true, ColourDepth::k256},
       {true, 0x1000000, true, ColourDepth::kDirect},  // xterm-direct, tmux-direct
       {true, 0x1000000, false, ColourDepth::kEight},
@@ -52,7 +52,8 @@ TEST(Palette, WhatEachKindOfTerminalIsSent) {
   };
   for (const Case& c : cases) {
     for (int pc = 0; pc < 16; ++pc) {
-      const TerminalColour want{c.numbers[static_cast<std::size_t>(pc)], c.bold_for_bright && pc >= 8};
+      const TerminalColour want{c.numbers[static_cast<std::size_t>(pc)],
+                                c.bold_for_bright && pc >= 8};
       EXPECT_EQ(TerminalColourFor(c.depth, pc), want)
           << "depth " << static_cast<int>(c.depth) << ", PC colour " << pc;
       // A blinking foreground (16 to 31) is shown in the colour 16 lower.

@@ -55,8 +55,9 @@ TEST_P(TimingIn, TonesFollowBackToBackAndAfterSilenceStartAtOnce) {
   EXPECT_EQ(timing.NextTone(later + 2, 2.0f).start, later + 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Clocks, TimingIn, ::testing::Values(32.0, kTickNs),
-                         [](const auto& info) { return info.param == 32.0 ? "Subticks" : "Nanoseconds"; });
+INSTANTIATE_TEST_SUITE_P(Clocks, TimingIn, ::testing::Values(32.0, kTickNs), [](const auto& info) {
+  return info.param == 32.0 ? "Subticks" : "Nanoseconds";
+});
 
 TEST(Timing, OnlyKeysPressedAfterTheCallEndASleep) {
   EXPECT_FALSE(Timing::KeyEndsSleep(99, 100));

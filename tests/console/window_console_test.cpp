@@ -23,12 +23,12 @@ TEST(FitPicture, KeepsTheFourByThreeShapeAtTheLargestScaleThatFits) {
     PictureRect expected;
   };
   const Case cases[] = {
-      {720, 540, {0, 0, 720, 540}},       // scale 1: 400 rows stretched 1.35 times
-      {1024, 768, {0, 0, 1024, 768}},     // larger than the picture, fractional scale
+      {720, 540, {0, 0, 720, 540}},        // scale 1: 400 rows stretched 1.35 times
+      {1024, 768, {0, 0, 1024, 768}},      // larger than the picture, fractional scale
       {1920, 1080, {240, 0, 1440, 1080}},  // wide: bars left and right
       {1000, 540, {140, 0, 720, 540}},
-      {720, 1000, {0, 230, 720, 540}},    // tall: bars above and below
-      {360, 270, {0, 0, 360, 270}},       // a preview pane: scaled down, not cropped
+      {720, 1000, {0, 230, 720, 540}},  // tall: bars above and below
+      {360, 270, {0, 0, 360, 270}},     // a preview pane: scaled down, not cropped
       {200, 100, {33, 0, 133, 100}},
       {1, 1, {0, 0, 1, 1}},
       {0, 0, {0, 0, 0, 0}},
@@ -77,7 +77,8 @@ TEST_F(WindowPictureTest, RedrawsForTheBlinkPhaseOnlyWhenAVisibleCellBlinks) {
     WindowPicture picture(*font_);
     EXPECT_TRUE(picture.Update(screen, BlinkPhase::kOn));
     EXPECT_EQ(picture.HasVisibleBlink(), c.visible) << c.foreground << " on " << c.background;
-    EXPECT_EQ(picture.Update(screen, BlinkPhase::kOff), c.visible) << c.foreground << " on " << c.background;
+    EXPECT_EQ(picture.Update(screen, BlinkPhase::kOff), c.visible)
+        << c.foreground << " on " << c.background;
     EXPECT_FALSE(picture.Update(screen, BlinkPhase::kOff)) << "nothing changed";
   }
 }
@@ -127,7 +128,8 @@ void DrawTestScreen(Console& console) {
     for (int column = 1; column <= kColumns; column += 8) {
       const int foreground = (row + column) % 16 + ((row * column) % 7 == 0 ? 16 : 0);
       const int background = (row * 3 + column) % 16;
-      console.SetColour(foreground, (foreground & 15) == background ? (background + 1) % 16 : background);
+      console.SetColour(foreground,
+                        (foreground & 15) == background ? (background + 1) % 16 : background);
       console.Locate(row, column);
       std::string text;
       for (int i = 0; i < 8; ++i) {
@@ -145,15 +147,17 @@ Rgb Expected(const Screen& screen, const VgaFont& font, int x, int y, BlinkPhase
   const unsigned bits = font[cell.character][static_cast<std::size_t>(y % kCellHeight)];
   const int column = x % kCellWidth;
   // The ninth column repeats the eighth for the line-drawing characters only.
-  const bool lit = column < 8 ? (bits & (0x80u >> column)) != 0
-                              : cell.character >= 0xC0 && cell.character <= 0xDF && (bits & 1u) != 0;
+  const bool lit = column < 8
+                       ? (bits & (0x80u >> column)) != 0
+                       : cell.character >= 0xC0 && cell.character <= 0xDF && (bits & 1u) != 0;
   const bool hidden = cell.foreground >= 16 && phase == BlinkPhase::kOff;
   return kVgaPalette[lit && !hidden ? cell.foreground & 15 : cell.background];
 }
 
 // Checks a 720 by 540 read-back: each window row is the picture row under its centre
 // (nearest-neighbour rows, 1.35 window rows per picture row).
-void ExpectCells(const RgbPicture& shown, const Screen& screen, const VgaFont& font, BlinkPhase phase) {
+void ExpectCells(const RgbPicture& shown, const Screen& screen, const VgaFont& font,
+                 BlinkPhase phase) {
   ASSERT_EQ(shown.width, 720);
   ASSERT_EQ(shown.height, 540);
   int wrong = 0;
@@ -168,10 +172,11 @@ void ExpectCells(const RgbPicture& shown, const Screen& screen, const VgaFont& f
       if (tie && got == Expected(screen, font, x, y - 1, phase)) continue;
       ++wrong;
       const Cell& cell = screen.At(y / kCellHeight + 1, x / kCellWidth + 1);
-      ADD_FAILURE() << "window pixel (" << x << ", " << j << "), row " << y / kCellHeight + 1 << " column "
-                    << x / kCellWidth + 1 << ": character " << int(cell.character) << " in " << int(cell.foreground)
-                    << " on " << int(cell.background) << ", glyph row " << y % kCellHeight << ", pixel column "
-                    << x % kCellWidth << " shows " << int(got.red) << "," << int(got.green) << "," << int(got.blue);
+      ADD_FAILURE() << "window pixel (" << x << ", " << j << "), row " << y / kCellHeight + 1
+                    << " column " << x / kCellWidth + 1 << ": character " << int(cell.character)
+                    << " in " << int(cell.foreground) << " on " << int(cell.background)
+                    << ", glyph row " << y % kCellHeight << ", pixel column " << x % kCellWidth
+                    << " shows " << int(got.red) << "," << int(got.green) << "," << int(got.blue);
     }
   }
 }
@@ -200,7 +205,8 @@ TEST_F(WindowReadBackTest, TheDoubleLineBoxJoinsUpAcrossCells) {
   }
   ASSERT_GE(lit_row, 0) << "no horizontal line in the box's top row";
   int gaps = 0;
-  for (int x = first + kCellWidth; x < last - kCellWidth; ++x) gaps += shown.At(x, lit_row) == kVgaPalette[11] ? 0 : 1;
+  for (int x = first + kCellWidth; x < last - kCellWidth; ++x)
+    gaps += shown.At(x, lit_row) == kVgaPalette[11] ? 0 : 1;
   EXPECT_EQ(gaps, 0) << "the double line breaks between cells";
 }
 
@@ -211,8 +217,10 @@ TEST_F(WindowReadBackTest, WideWindowsAreLetterboxedAndSmallOnesScaledDown) {
     window.ClearScreen();  // the whole picture red
     const RgbPicture shown = window.ReadBack(BlinkPhase::kOn);
     ASSERT_EQ(shown.width, 1000);
-    for (const int x : {0, 139, 860, 999}) EXPECT_EQ(shown.At(x, 270), kVgaPalette[0]) << "bar at " << x;
-    for (const int x : {140, 500, 859}) EXPECT_EQ(shown.At(x, 270), kVgaPalette[4]) << "picture at " << x;
+    for (const int x : {0, 139, 860, 999})
+      EXPECT_EQ(shown.At(x, 270), kVgaPalette[0]) << "bar at " << x;
+    for (const int x : {140, 500, 859})
+      EXPECT_EQ(shown.At(x, 270), kVgaPalette[4]) << "picture at " << x;
   }
   {
     TestWindow window(Sized(360, 270));

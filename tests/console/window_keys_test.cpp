@@ -40,7 +40,7 @@ TEST(WindowKeys, KeyPressesGiveTheTerminalsKeyTexts) {
       {SDLK_F12, KMOD_NONE, Kind::kKey, KeyText::Extended(134)},
       {SDLK_KP_5, KMOD_NONE, Kind::kKey, KeyText::Extended(76)},  // no Num Lock: the centre key
       {SDLK_KP_8, KMOD_NONE, Kind::kKey, KeyText::Extended(72)},
-      {SDLK_KP_8, KMOD_NUM, Kind::kText, KeyText{}},              // Num Lock: the digit comes as text
+      {SDLK_KP_8, KMOD_NUM, Kind::kText, KeyText{}},  // Num Lock: the digit comes as text
       {SDLK_a, KMOD_NONE, Kind::kText, KeyText{}},
       {SDLK_a, KMOD_LSHIFT, Kind::kText, KeyText{}},
       {SDLK_q, KMOD_RALT, Kind::kText, KeyText{}},  // AltGr types a character
@@ -71,12 +71,15 @@ TEST(WindowKeys, TextBecomesCodePage437Characters) {
   const Case cases[] = {
       {"a", "a"},
       {"Az9 ~", "Az9 ~"},
-      {"\xC3\xA9", "\x82"},          // é
-      {"\xE2\x96\x91", "\xB0"},      // light shade
-      {"\xE2\x82\xAC", ""},          // the euro sign: none in code page 437
-      {"a\xC3\xA9" "b", "a\x82" "b"},
-      {"\xC3", ""},                  // cut short
-      {"\x1B", ""},                  // control characters come as key presses, not text
+      {"\xC3\xA9", "\x82"},      // é
+      {"\xE2\x96\x91", "\xB0"},  // light shade
+      {"\xE2\x82\xAC", ""},      // the euro sign: none in code page 437
+      {"a\xC3\xA9"
+       "b",
+       "a\x82"
+       "b"},
+      {"\xC3", ""},  // cut short
+      {"\x1B", ""},  // control characters come as key presses, not text
   };
   for (const Case& c : cases) {
     std::vector<KeyText> keys;

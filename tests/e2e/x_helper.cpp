@@ -24,9 +24,9 @@ int Hold(int width, int height) {
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return 1;
   const int screen = DefaultScreen(display);
-  const Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0,
-                                            static_cast<unsigned>(width), static_cast<unsigned>(height),
-                                            0, BlackPixel(display, screen), WhitePixel(display, screen));
+  const Window window = XCreateSimpleWindow(
+      display, RootWindow(display, screen), 0, 0, static_cast<unsigned>(width),
+      static_cast<unsigned>(height), 0, BlackPixel(display, screen), WhitePixel(display, screen));
   // Only one client may select button presses on a window; this one has them now.
   XSelectInput(display, window, ButtonPressMask | ExposureMask | StructureNotifyMask);
   XStoreName(display, window, "x_helper holder");
@@ -57,7 +57,8 @@ int Close(Window window) {
 }
 
 std::uint32_t Be32(const std::vector<unsigned char>& data, std::size_t at) {
-  return static_cast<std::uint32_t>(data[at]) << 24 | data[at + 1] << 16 | data[at + 2] << 8 | data[at + 3];
+  return static_cast<std::uint32_t>(data[at]) << 24 | data[at + 1] << 16 | data[at + 2] << 8 |
+         data[at + 3];
 }
 
 int Shift(std::uint32_t mask) {
@@ -109,8 +110,10 @@ int Colours(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::strcmp(argv[1], "hold") == 0) return Hold(std::atoi(argv[2]), std::atoi(argv[3]));
-  if (argc == 3 && std::strcmp(argv[1], "close") == 0) return Close(std::strtoul(argv[2], nullptr, 0));
+  if (argc == 4 && std::strcmp(argv[1], "hold") == 0)
+    return Hold(std::atoi(argv[2]), std::atoi(argv[3]));
+  if (argc == 3 && std::strcmp(argv[1], "close") == 0)
+    return Close(std::strtoul(argv[2], nullptr, 0));
   if (argc == 3 && std::strcmp(argv[1], "colours") == 0) return Colours(argv[2]);
   std::fprintf(stderr, "usage: x_helper hold WIDTH HEIGHT | close ID | colours FILE\n");
   return 2;

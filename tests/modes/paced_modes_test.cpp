@@ -146,7 +146,8 @@ TEST(PacedFastNamesMode, AJumpRunOnToTheChainsEndEqualsEveryPlacementOneByOne) {
         while (stepped.placements < start + past) stepped.Place();
         EXPECT_EQ(stepped.placement, 1) << "the jump's run ended on the end of a chain";
         ASSERT_EQ(StateOf(jumped.run), StateOf(stepped.run))
-            << "jump of " << jump << " placements from placement " << start << " at " << time_of_day;
+            << "jump of " << jump << " placements from placement " << start << " at "
+            << time_of_day;
         ++compared;
       }
     }
