@@ -39,15 +39,6 @@ namespace {
 // Terminal type names are short; one longer than this is not a terminal's name.
 constexpr std::size_t kLongestTerm = 128;
 
-double SecondsSinceLocalMidnight() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  std::tm local{};
-  const std::time_t seconds = now.tv_sec;
-  localtime_r(&seconds, &local);
-  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec / 1e9;
-}
-
 // Starts curses at the capped size: it sizes its screens from LINES and COLUMNS,
 // when they are set, instead of the terminal's own size.
 SCREEN* NewCappedTerm() {
@@ -77,8 +68,6 @@ SCREEN* NewCappedTerm() {
 }
 
 }  // namespace
-
-std::int64_t TerminalConsole::NowNs() { return terminal::MonotonicNs(); }
 
 TerminalConsole::TerminalConsole() : impl_(std::make_unique<Impl>()) {
   Impl& m = *impl_;
@@ -146,35 +135,26 @@ TerminalConsole::TerminalConsole() : impl_(std::make_unique<Impl>()) {
   terminal::StartColours(m);
   m.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 
-  m.start_ns = NowNs();
-  SetStartTickOfDay(TickOfDayAt(SecondsSinceLocalMidnight()));
-  SetPlainWork(false);  // the flat-out shows keep the machine's pace, measured as they start
+  StartClock();
 }
 
 TerminalConsole::~TerminalConsole() { Close(Ending::kKeepPicture); }
 
 // ---------------------------------------------------------------- waiting
 
-namespace {
-
-enum class WakeOn { kNothing, kNewKey, kAnyQueuedKey };
-
 // Waits until `deadline_ns`, or a key, in the kernel: the picture is brought up to
 // date first, and the only wake-ups are input, signals and the deadline.
-void WaitUntil(TerminalConsole::Impl& m, KeyQueue& keys, const Screen& screen,
-               std::int64_t deadline_ns, WakeOn wake) {
-  terminal::PumpInput(m, keys);
+void TerminalConsole::WaitUntil(std::int64_t deadline_ns, WakeOn wake) {
+  Impl& m = *impl_;
+  terminal::PumpInput(m, keys());
   m.woken_by_key = false;
-  m.sleep_called_ns = wake == WakeOn::kNewKey ? TerminalConsole::NowNs() : terminal::kForever;
+  m.sleep_called_ns = wake == WakeOn::kNewKey ? NowNs() : terminal::kForever;
   for (;;) {
-    terminal::Render(m, screen);
-    if (m.open_speaker) {
-      m.open_speaker = false;
-      m.speaker = OpenSpeaker(&TerminalConsole::NowNs);
-    }
+    terminal::Render(m, screen());
+    OpenSpeakerIfAsked();
     if (wake == WakeOn::kNewKey && m.woken_by_key) break;
-    if (wake == WakeOn::kAnyQueuedKey && !keys.empty()) break;
-    const std::int64_t now = TerminalConsole::NowNs();
+    if (wake == WakeOn::kAnyQueuedKey && !keys().empty()) break;
+    const std::int64_t now = NowNs();
     if (now >= deadline_ns) break;
     std::int64_t until = deadline_ns;
     if (const auto expiry = m.decoder.Deadline()) until = std::min(until, *expiry);
@@ -188,12 +168,10 @@ void WaitUntil(TerminalConsole::Impl& m, KeyQueue& keys, const Screen& screen,
     }
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal::WakeFd(), POLLIN, 0}};
     if (ppoll(fds, 2, wait_for, nullptr) < 0 && errno != EINTR) terminal::ThrowLost();
-    terminal::PumpInput(m, keys);
+    terminal::PumpInput(m, keys());
   }
   m.sleep_called_ns = terminal::kForever;
 }
-
-}  // namespace
 
 // Between waits, a frame shows the screen as it stands at the operation where it
 // falls due, as a display scanning video memory would, mid-round or mid-chain.
@@ -212,61 +190,13 @@ void TerminalConsole::LookAtClock() {
   terminal::Render(m, screen());
 }
 
-std::int64_t TerminalConsole::PaceClockNs() { return NowNs(); }
-
-bool TerminalConsole::WaitForFrameOrKey(std::int64_t until_ns) {
-  WaitUntil(*impl_, keys(), screen(), until_ns, WakeOn::kAnyQueuedKey);
-  return keys().empty();
-}
-
-char TerminalConsole::DoReadKey() {
-  WaitUntil(*impl_, keys(), screen(), terminal::kForever, WakeOn::kAnyQueuedKey);
-  return static_cast<char>(keys().Take()[0]);
-}
-
-// ---------------------------------------------------------------- ticks and tones
-
-std::int64_t TerminalConsole::CurrentTick() {
-  return impl_->timing.TickAt(NowNs() - impl_->start_ns);
-}
-
-void TerminalConsole::WaitForTick(std::int64_t tick) {
-  Impl& m = *impl_;
-  WaitUntil(m, keys(), screen(), m.start_ns + m.timing.TickStart(tick), WakeOn::kNothing);
-}
-
-void TerminalConsole::DoSleepSeconds(int seconds) {
-  Impl& m = *impl_;
-  const std::int64_t end = m.start_ns + m.timing.SleepEnd(NowNs() - m.start_ns, seconds);
-  WaitUntil(m, keys(), screen(), end, WakeOn::kNewKey);
-}
-
-void TerminalConsole::PrepareTones() { impl_->open_speaker = true; }
-
-void TerminalConsole::DoTone(int frequency, float ticks) {
-  Impl& m = *impl_;
-  const Timing::Tone next = m.timing.NextTone(NowNs() - m.start_ns, ticks);
-  const std::int64_t start = m.start_ns + next.start;
-  // The tone still sounding is heard to its end; this one follows without a gap.
-  if (start > NowNs()) WaitUntil(m, keys(), screen(), start, WakeOn::kNothing);
-  if (m.speaker) m.speaker->Play(frequency, start, next.length);
-}
-
-void TerminalConsole::DoEndProgram() {
-  if (impl_->speaker) impl_->speaker->Stop();
-  throw ProgramEnd{0};
-}
-
 // ---------------------------------------------------------------- giving the terminal back
 
 void TerminalConsole::Close(Ending ending) {
   Impl& m = *impl_;
   if (m.closed) return;
   m.closed = true;
-  if (m.speaker) {
-    m.speaker->Stop();
-    m.speaker.reset();
-  }
+  CloseSpeaker();
   if (m.curses != nullptr && ending == Ending::kKeepPicture && !m.curses_failed) {
     terminal::Render(m, screen());
     const terminal::Layout layout = terminal::LayoutFor(LINES, COLS);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/devices.h"
+#include "console/real_time_console.h"
 
 namespace dnasaver {
 
@@ -25,7 +26,7 @@ struct TerminalLost {};
 // Call it first, before anything opens a file.
 unsigned OpenStandardStreams();
 
-class TerminalConsole : public Console {
+class TerminalConsole : public RealTimeConsole {
  public:
   // Takes over the terminal on standard input and output; throws TerminalUnusable
   // (having written nothing to the terminal) if it cannot.
@@ -43,24 +44,11 @@ class TerminalConsole : public Console {
   // once Close has given the terminal back. No other signal gets in first.
   [[noreturn]] static void EndBySignal(int signal);
 
-  // Monotonic nanoseconds, the clock that all waits are measured on.
-  static std::int64_t NowNs();
-
-  // Opens the sound card during the next wait, so that the first tone finds it ready.
-  void PrepareTones() override;
-
   struct Impl;  // the terminal's state, in terminal_state.h; opaque to everyone else
 
  protected:
   void LookAtClock() override;
-  std::int64_t PaceClockNs() override;
-  bool WaitForFrameOrKey(std::int64_t until_ns) override;
-  char DoReadKey() override;
-  void DoSleepSeconds(int seconds) override;
-  void DoTone(int frequency, float ticks) override;
-  std::int64_t CurrentTick() override;
-  void WaitForTick(std::int64_t tick) override;
-  [[noreturn]] void DoEndProgram() override;
+  void WaitUntil(std::int64_t deadline_ns, WakeOn wake) override;
 
  private:
   std::unique_ptr<Impl> impl_;

@@ -45,7 +45,6 @@ struct TerminalConsole::Impl {
   short pairs[16][16] = {};  // curses pair per PC foreground and background; 0 for none yet
   short next_pair = 1;
 
-  std::int64_t start_ns = 0;
   FrameClock frames;
   std::array<std::array<Cell, kColumns>, kRows> drawn{};
   std::uint64_t drawn_version = 0;
@@ -55,10 +54,6 @@ struct TerminalConsole::Impl {
   std::vector<KeyDecoder::Decoded> decoded;
   std::int64_t sleep_called_ns = terminal::kForever;  // a key pressed after it ends the sleep
   bool woken_by_key = false;
-
-  Timing timing{terminal::kTickNs};
-  bool open_speaker = false;
-  std::unique_ptr<Speaker> speaker;
 };
 
 }  // namespace dnasaver

@@ -53,15 +53,16 @@ namespace {
 // The functions of SDL2 the window needs, looked up once the library is loaded.
 struct Sdl {
   void* library = nullptr;
-#define DNASAVER_SDL_FUNCTIONS(X)                                                            \
-  X(SetHint)                                                                                 \
-  X(InitSubSystem) X(QuitSubSystem) X(GetError) X(LogSetOutputFunction) X(CreateWindow)      \
-      X(CreateWindowFrom) X(DestroyWindow) X(GetWindowFlags) X(SetWindowFullscreen)          \
-          X(GetWindowDisplayMode) X(GetDisplayUsableBounds) X(ShowCursor) X(CreateRenderer)  \
-              X(DestroyRenderer) X(GetRendererOutputSize) X(CreateTexture) X(DestroyTexture) \
-                  X(UpdateTexture) X(SetRenderDrawColor) X(RenderClear) X(RenderCopy)        \
-                      X(RenderPresent) X(RenderReadPixels) X(PollEvent) X(WaitEventTimeout)  \
-                          X(PushEvent) X(EventState)
+#define DNASAVER_SDL_FUNCTIONS(X)                                                          \
+  X(SetHint)                                                                               \
+  X(InitSubSystem)                                                                         \
+  X(QuitSubSystem) X(GetError) X(LogSetOutputFunction) X(CreateWindow) X(CreateWindowFrom) \
+      X(DestroyWindow) X(GetWindowFlags) X(SetWindowFullscreen) X(GetWindowDisplayMode)    \
+          X(GetDisplayUsableBounds) X(ShowCursor) X(CreateRenderer) X(DestroyRenderer)     \
+              X(GetRendererOutputSize) X(CreateTexture) X(DestroyTexture) X(UpdateTexture) \
+                  X(SetRenderDrawColor) X(RenderClear) X(RenderCopy) X(RenderPresent)      \
+                      X(RenderReadPixels) X(PollEvent) X(WaitEventTimeout) X(PushEvent)    \
+                          X(EventState)
 #define DNASAVER_SDL_POINTER(name) decltype(&SDL_##name) name = nullptr;
   DNASAVER_SDL_FUNCTIONS(DNASAVER_SDL_POINTER)
 
@@ -119,26 +120,6 @@ void CheckSignals() {
 
 // ---------------------------------------------------------------- time
 
-constexpr double kTickNs = kTickSeconds * 1e9;
-constexpr std::int64_t kForever = INT64_MAX;
-
-std::int64_t NowNs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
-double SecondsSinceLocalMidnight() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  std::tm local{};
-  const std::time_t seconds = now.tv_sec;
-  localtime_r(&seconds, &local);
-  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec / 1e9;
-}
-
-enum class WakeOn { kNothing, kNewKey, kAnyQueuedKey };
-
 }  // namespace
 
 // ---------------------------------------------------------------- the window
@@ -165,12 +146,8 @@ struct WindowConsole::Impl {
 
   bool drops_text = false;  // the next event, if a text event, belongs to the key before it
   std::vector<KeyText> text_keys;
-  std::int64_t sleep_called_ns = kForever;  // a key pressed after it ends the sleep
+  std::int64_t sleep_called_ns = INT64_MAX;  // a key pressed after it ends the sleep
   bool woken_by_key = false;
-
-  Timing timing{kTickNs};
-  bool open_speaker = false;
-  std::unique_ptr<Speaker> speaker;
 
   struct sigaction saved_actions[std::size(kEndSignals)]{};
   bool signals_taken = false;
@@ -179,7 +156,7 @@ struct WindowConsole::Impl {
 
   void Push(KeyQueue& keys, KeyText key) {
     keys.Push(key);
-    if (Timing::KeyEndsSleep(NowNs(), sleep_called_ns)) woken_by_key = true;
+    if (Timing::KeyEndsSleep(RealTimeConsole::NowNs(), sleep_called_ns)) woken_by_key = true;
   }
   void HandleEvent(KeyQueue& keys, const SDL_Event& event);
   void Pump(KeyQueue& keys) {
@@ -203,9 +180,8 @@ void WindowConsole::Impl::HandleEvent(KeyQueue& keys, const SDL_Event& event) {
   const bool follows_key = drops_text;
   drops_text = false;
   switch (event.type) {
-    case SDL_QUIT:  // the window was closed: as Escape would end it
-      if (speaker) speaker->Stop();
-      throw ProgramEnd{0};
+    case SDL_QUIT:          // the window was closed: as Escape would end it
+      throw ProgramEnd{0};  // Close stops the tone
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_EXPOSED:
@@ -385,9 +361,8 @@ WindowConsole::WindowConsole(const WindowOptions& options) : impl_(std::make_uni
     m.refresh_ns = std::max<std::int64_t>(kFrameNs, 1'000'000'000 / mode.refresh_rate);
   }
   m.TakeSignals();
-  m.start_ns = NowNs();
-  SetPlainWork(false);  // the flat-out shows keep the machine's pace, measured as they start
-  SetStartTickOfDay(TickOfDayAt(SecondsSinceLocalMidnight()));
+  StartClock();
+  m.start_ns = StartNs();
 }
 
 WindowConsole::~WindowConsole() { Close(); }
@@ -396,10 +371,7 @@ void WindowConsole::Close() {
   Impl& m = *impl_;
   if (m.closed) return;
   m.closed = true;
-  if (m.speaker) {
-    m.speaker->Stop();
-    m.speaker.reset();
-  }
+  CloseSpeaker();
   m.GiveSignalsBack();
   if (m.texture != nullptr) m.sdl.DestroyTexture(m.texture);
   if (m.renderer != nullptr) m.sdl.DestroyRenderer(m.renderer);
@@ -427,23 +399,17 @@ RgbPicture WindowConsole::ReadBack(BlinkPhase phase) {
 
 // ---------------------------------------------------------------- waiting
 
-namespace {
-
-void WaitUntil(WindowConsole::Impl& m, KeyQueue& keys, const Screen& screen,
-               std::int64_t deadline_ns, WakeOn wake) {
-  m.Pump(keys);
+void WindowConsole::WaitUntil(std::int64_t deadline_ns, WakeOn wake) {
+  Impl& m = *impl_;
+  m.Pump(keys());
   m.woken_by_key = false;
   m.sleep_called_ns = wake == WakeOn::kNewKey ? NowNs() : kForever;
   for (;;) {
-    std::int64_t now = NowNs();
-    m.Render(screen, now);
-    if (m.open_speaker) {
-      m.open_speaker = false;
-      m.speaker = OpenSpeaker(&NowNs);
-      now = NowNs();
-    }
+    m.Render(screen(), NowNs());
+    OpenSpeakerIfAsked();
+    const std::int64_t now = NowNs();
     if (wake == WakeOn::kNewKey && m.woken_by_key) break;
-    if (wake == WakeOn::kAnyQueuedKey && !keys.empty()) break;
+    if (wake == WakeOn::kAnyQueuedKey && !keys().empty()) break;
     if (now >= deadline_ns) break;
     std::int64_t until = deadline_ns;
     if (m.picture->HasVisibleBlink()) {
@@ -460,13 +426,11 @@ void WaitUntil(WindowConsole::Impl& m, KeyQueue& keys, const Screen& screen,
       const std::int64_t ms = (std::max<std::int64_t>(until - now, 0) + 999'999) / 1'000'000;
       got = m.sdl.WaitEventTimeout(&event, static_cast<int>(std::min<std::int64_t>(ms, INT_MAX)));
     }
-    if (got == 1) m.HandleEvent(keys, event);
-    m.Pump(keys);
+    if (got == 1) m.HandleEvent(keys(), event);
+    m.Pump(keys());
   }
   m.sleep_called_ns = kForever;
 }
-
-}  // namespace
 
 // Between waits, a frame shows the screen as it stands at the operation where it
 // falls due, as a display scanning video memory would.
@@ -479,49 +443,6 @@ void WindowConsole::LookAtClock() {
   if (!m.frames.Due(now)) return;
   m.Pump(keys());
   m.Render(screen(), now);
-}
-
-std::int64_t WindowConsole::PaceClockNs() { return NowNs(); }
-
-bool WindowConsole::WaitForFrameOrKey(std::int64_t until_ns) {
-  WaitUntil(*impl_, keys(), screen(), until_ns, WakeOn::kAnyQueuedKey);
-  return keys().empty();
-}
-
-char WindowConsole::DoReadKey() {
-  WaitUntil(*impl_, keys(), screen(), kForever, WakeOn::kAnyQueuedKey);
-  return static_cast<char>(keys().Take()[0]);
-}
-
-std::int64_t WindowConsole::CurrentTick() {
-  return impl_->timing.TickAt(NowNs() - impl_->start_ns);
-}
-
-void WindowConsole::WaitForTick(std::int64_t tick) {
-  Impl& m = *impl_;
-  WaitUntil(m, keys(), screen(), m.start_ns + m.timing.TickStart(tick), WakeOn::kNothing);
-}
-
-void WindowConsole::DoSleepSeconds(int seconds) {
-  Impl& m = *impl_;
-  const std::int64_t end = m.start_ns + m.timing.SleepEnd(NowNs() - m.start_ns, seconds);
-  WaitUntil(m, keys(), screen(), end, WakeOn::kNewKey);
-}
-
-void WindowConsole::PrepareTones() { impl_->open_speaker = true; }
-
-void WindowConsole::DoTone(int frequency, float ticks) {
-  Impl& m = *impl_;
-  const Timing::Tone next = m.timing.NextTone(NowNs() - m.start_ns, ticks);
-  const std::int64_t start = m.start_ns + next.start;
-  // The tone still sounding is heard to its end; this one follows without a gap.
-  if (start > NowNs()) WaitUntil(m, keys(), screen(), start, WakeOn::kNothing);
-  if (m.speaker) m.speaker->Play(frequency, start, next.length);
-}
-
-void WindowConsole::DoEndProgram() {
-  if (impl_->speaker) impl_->speaker->Stop();
-  throw ProgramEnd{0};
 }
 
 }  // namespace dnasaver

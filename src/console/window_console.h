@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "console/devices.h"
+#include "console/real_time_console.h"
 #include "console/vga_picture.h"
 
 namespace dnasaver {
@@ -41,7 +42,7 @@ std::uint64_t HandedOverWindow();
 // A window id as written on a command line, decimal or 0x hexadecimal; 0 when it is none.
 std::uint64_t ParseWindowId(const char* text);
 
-class WindowConsole : public Console {
+class WindowConsole : public RealTimeConsole {
  public:
   // Opens the window; throws WindowUnusable if it cannot.
   explicit WindowConsole(const WindowOptions& options);
@@ -50,9 +51,6 @@ class WindowConsole : public Console {
   // Closes the window and gives the signals back.
   void Close();
 
-  // Opens the sound card during the next wait, so that the first tone finds it ready.
-  void PrepareTones() override;
-
   // The window's pixels, read back after showing the screen in `phase` (for tests).
   RgbPicture ReadBack(BlinkPhase phase);
 
@@ -60,14 +58,7 @@ class WindowConsole : public Console {
 
  protected:
   void LookAtClock() override;
-  std::int64_t PaceClockNs() override;
-  bool WaitForFrameOrKey(std::int64_t until_ns) override;
-  char DoReadKey() override;
-  void DoSleepSeconds(int seconds) override;
-  void DoTone(int frequency, float ticks) override;
-  std::int64_t CurrentTick() override;
-  void WaitForTick(std::int64_t tick) override;
-  [[noreturn]] void DoEndProgram() override;
+  void WaitUntil(std::int64_t deadline_ns, WakeOn wake) override;
 
  private:
   std::unique_ptr<Impl> impl_;

@@ -1,0 +1,76 @@
+#include "console/real_time_console.h"
+
+#include <ctime>
+
+namespace dnasaver {
+
+RealTimeConsole::~RealTimeConsole() = default;
+
+std::int64_t RealTimeConsole::NowNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+namespace {
+double SecondsSinceLocalMidnight() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  std::tm local{};
+  const std::time_t seconds = now.tv_sec;
+  localtime_r(&seconds, &local);
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec / 1e9;
+}
+}  // namespace
+
+void RealTimeConsole::StartClock() {
+  start_ns_ = NowNs();
+  SetStartTickOfDay(TickOfDayAt(SecondsSinceLocalMidnight()));
+}
+
+void RealTimeConsole::OpenSpeakerIfAsked() {
+  if (!open_speaker_) return;
+  open_speaker_ = false;
+  speaker_ = OpenSpeaker(&RealTimeConsole::NowNs);
+}
+
+void RealTimeConsole::CloseSpeaker() {
+  if (!speaker_) return;
+  speaker_->Stop();
+  speaker_.reset();
+}
+
+char RealTimeConsole::DoReadKey() {
+  WaitUntil(kForever, WakeOn::kAnyQueuedKey);
+  return static_cast<char>(keys().Take()[0]);
+}
+
+std::int64_t RealTimeConsole::CurrentTick() { return timing_.TickAt(NowNs() - start_ns_); }
+
+void RealTimeConsole::WaitForTick(std::int64_t tick) {
+  WaitUntil(start_ns_ + timing_.TickStart(tick), WakeOn::kNothing);
+}
+
+void RealTimeConsole::DoSleepSeconds(int seconds) {
+  WaitUntil(start_ns_ + timing_.SleepEnd(NowNs() - start_ns_, seconds), WakeOn::kNewKey);
+}
+
+void RealTimeConsole::DoTone(int frequency, float ticks) {
+  const Timing::Tone next = timing_.NextTone(NowNs() - start_ns_, ticks);
+  const std::int64_t start = start_ns_ + next.start;
+  // The tone still sounding is heard to its end; this one follows without a gap.
+  if (start > NowNs()) WaitUntil(start, WakeOn::kNothing);
+  if (speaker_) speaker_->Play(frequency, start, next.length);
+}
+
+void RealTimeConsole::DoEndProgram() {
+  if (speaker_) speaker_->Stop();
+  throw ProgramEnd{0};
+}
+
+bool RealTimeConsole::WaitForFrameOrKey(std::int64_t until_ns) {
+  WaitUntil(until_ns, WakeOn::kAnyQueuedKey);
+  return keys().empty();
+}
+
+}  // namespace dnasaver
