@@ -56,7 +56,7 @@ bool SlotsFull(const ShowState& show) {
 
 // Mode A up to where it may first jump: its opening, then rounds until 500 rounds
 // have written four letters each, then `extra` rounds more.
-void StartFastMode(SimulatedShow& run, double time_of_day, int extra) {
+void StartFastMode(SimulatedShow& run, int extra) {
   run.StartUpChoosing('A');
   ModeOpening(run.show, 'A');
   for (int full = 0; full < 500;) {
@@ -64,7 +64,6 @@ void StartFastMode(SimulatedShow& run, double time_of_day, int extra) {
     StreamRound(run.show);
   }
   for (int i = 0; i < extra; ++i) StreamRound(run.show);
-  (void)time_of_day;
 }
 
 TEST(PacedFastMode, AJumpThenTheShownRoundsEqualEveryRoundOneByOne) {
@@ -73,8 +72,8 @@ TEST(PacedFastMode, AJumpThenTheShownRoundsEqualEveryRoundOneByOne) {
     for (const int extra : {0, 7, 13, 333}) {
       for (const std::int64_t rounds : {20, 40, 100, 480, 500, 2000, 12340, 1000000}) {
         SimulatedShow jumped(time_of_day), stepped(time_of_day);
-        StartFastMode(jumped, time_of_day, extra);
-        StartFastMode(stepped, time_of_day, extra);
+        StartFastMode(jumped, extra);
+        StartFastMode(stepped, extra);
         ASSERT_EQ(StateOf(jumped), StateOf(stepped));
 
         JumpRounds(jumped.show, rounds);
