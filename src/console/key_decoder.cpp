@@ -176,24 +176,37 @@ void KeyDecoder::CsiByte(unsigned char byte, std::int64_t now_ns, std::vector<De
   }
 }
 
+// The keys that CSI and SS3 sequences both name by their final letter: the cursor
+// keys, Home, End, the keypad's centre and F1 to F4. Gives whether it was one.
+bool KeyDecoder::EmitLetterKey(unsigned char final_byte, std::vector<Decoded>& out) {
+  auto key = [&](unsigned char scan) {
+    Emit(KeyText::Extended(scan), out);
+    return true;
+  };
+  switch (final_byte) {
+    case 'A': return key(kUp);
+    case 'B': return key(kDown);
+    case 'C': return key(kRight);
+    case 'D': return key(kLeft);
+    case 'H': return key(kHome);
+    case 'F': return key(kEnd);
+    case 'E': return key(kCentre);
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S': return key(static_cast<unsigned char>(kF1 + (final_byte - 'P')));
+    default: return false;
+  }
+}
+
 void KeyDecoder::FinishCsi(unsigned char final_byte, std::vector<Decoded>& out) {
   // Mouse reports, answers to queries and sequences with intermediates name no key.
   if (IsPrivate(params_) || intermediates_ > 0) return;
   const int number = FirstParameter(params_);
+  if (EmitLetterKey(final_byte, out)) return;
   auto key = [&](unsigned char scan) { Emit(KeyText::Extended(scan), out); };
   switch (final_byte) {
-    case 'A': key(kUp); return;
-    case 'B': key(kDown); return;
-    case 'C': key(kRight); return;
-    case 'D': key(kLeft); return;
-    case 'H': key(kHome); return;
-    case 'F': key(kEnd); return;
-    case 'E': key(kCentre); return;
     case 'Z': key(kBackTab); return;
-    case 'P':
-    case 'Q':
-    case 'R':
-    case 'S': key(static_cast<unsigned char>(kF1 + (final_byte - 'P'))); return;
     case '~':
       switch (number) {
         case 1:
@@ -224,19 +237,8 @@ void KeyDecoder::FinishCsi(unsigned char final_byte, std::vector<Decoded>& out) 
 
 void KeyDecoder::FinishSs3(unsigned char final_byte, std::vector<Decoded>& out) {
   if (IsPrivate(params_) || intermediates_ > 0) return;
-  auto key = [&](unsigned char scan) { Emit(KeyText::Extended(scan), out); };
+  if (EmitLetterKey(final_byte, out)) return;
   switch (final_byte) {
-    case 'A': key(kUp); return;
-    case 'B': key(kDown); return;
-    case 'C': key(kRight); return;
-    case 'D': key(kLeft); return;
-    case 'H': key(kHome); return;
-    case 'F': key(kEnd); return;
-    case 'E': key(kCentre); return;
-    case 'P':
-    case 'Q':
-    case 'R':
-    case 'S': key(static_cast<unsigned char>(kF1 + (final_byte - 'P'))); return;
     case 'M': Emit(KeyText::Char(13), out); return;  // keypad Enter
     default:
       // Keypad characters in application mode: ESC O j to ESC O y.

@@ -55,6 +55,7 @@ class KeyDecoder {
   void Byte(unsigned char byte, std::int64_t now_ns, std::vector<Decoded>& out);
   void Emit(KeyText key, std::vector<Decoded>& out) { out.push_back({key, started_ns_}); }
   void CsiByte(unsigned char byte, std::int64_t now_ns, std::vector<Decoded>& out);
+  bool EmitLetterKey(unsigned char final_byte, std::vector<Decoded>& out);
   void FinishCsi(unsigned char final_byte, std::vector<Decoded>& out);
   void FinishSs3(unsigned char final_byte, std::vector<Decoded>& out);
   void Utf8Byte(unsigned char byte, std::int64_t now_ns, std::vector<Decoded>& out);
