@@ -35,17 +35,7 @@ chatty="LD_PRELOAD=$CHATTY"
 
 SERVER=$SOCKET
 tm() { tmux -L "$SERVER" "$@" 2>>"$WORK/tmux.log"; }
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
-screen_of() { tm capture-pane -p -t "$1"; }
-wait_for() {  # PANE TEXT SECONDS: until the pane shows TEXT
-  local deadline=$((SECONDS + $3))
-  while [ $SECONDS -le $deadline ]; do
-    screen_of "$1" | grep -qF -- "$2" && return 0
-    sleep 0.1
-  done
-  echo "--- pane $1 after waiting for '$2':"; screen_of "$1"; return 1
-}
+source "$(dirname "$0")/lib.sh"
 start_server() {  # SOCKET
   SERVER=$1
   tm -f /dev/null new-session -d -s idle -x 80 -y 25 "sleep 900"
@@ -83,6 +73,7 @@ status_of() {  # NAME SECONDS: the status line, once there is one
   echo "status=none"
 }
 core_of() { cut -d' ' -f2 "$WORK/$1.status" 2>/dev/null; }
+cpu_ticks() { awk '{print $14 + $15}' /proc/"$1"/stat; }  # PID: user and system time so far
 pid_in() {  # NAME: the program's process in the pane
   local tty p
   tty=$(tm display -p -t "$1" '#{pane_tty}')
@@ -139,16 +130,16 @@ new_pane closed 80 25
 tm send-keys -t closed "$DNASAVER 2>&-; echo \"status=\$?\" > $WORK/closed.status" Enter
 if wait_for closed "F. Quentarbloom" 8 >/dev/null; then
   pid=$(pid_in closed)
-  before=$(awk '{print $14 + $15}' /proc/"$pid"/stat)
+  before=$(cpu_ticks "$pid")
   sleep 2
-  after=$(awk '{print $14 + $15}' /proc/"$pid"/stat)
+  after=$(cpu_ticks "$pid")
   echo "stderr closed: $((after - before)) ticks of CPU time in 2 s at the menu"
   [ $((after - before)) -lt 20 ] && pass "stderr closed: the menu waits without spinning" || fail "stderr closed: the menu spins"
   tm send-keys -t closed f
   wait_for closed "QUENTARBLOOMS" 8 >/dev/null
-  before=$(awk '{print $14 + $15}' /proc/"$pid"/stat)
+  before=$(cpu_ticks "$pid")
   sleep 2
-  after=$(awk '{print $14 + $15}' /proc/"$pid"/stat)
+  after=$(cpu_ticks "$pid")
   echo "stderr closed: $((after - before)) ticks of CPU time in 2 s of mode F"
   [ $((after - before)) -lt 20 ] && pass "stderr closed: mode F waits without spinning" || fail "stderr closed: mode F spins"
   tm send-keys -t closed Escape

@@ -15,8 +15,7 @@ trap 'tmux -L "$INNER" kill-server 2>/dev/null; tmux -L "$OUTER" kill-server 2>/
 export LC_ALL=C.UTF-8 TERM=xterm-256color
 unset TMUX
 
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
+source "$(dirname "$0")/lib.sh"
 outer() { tmux -L "$OUTER" "$@"; }
 screen_of() { outer capture-pane -p -t user; }
 wait_for() {  # TEXT SECONDS

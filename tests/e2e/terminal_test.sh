@@ -15,19 +15,8 @@ failures=0
 trap 'tmux -L "$SOCKET" kill-server 2>/dev/null; rm -rf "$WORK"' EXIT
 
 tm() { tmux -L "$SOCKET" "$@" 2>>"$WORK/tmux.log"; }
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
-screen_of() { tm capture-pane -p -t "$1"; }
+source "$(dirname "$0")/lib.sh"
 colours_of() { tm capture-pane -e -p -t "$1"; }
-# wait_for PANE TEXT SECONDS: until the pane shows TEXT.
-wait_for() {
-  local deadline=$((SECONDS + $3))
-  while [ $SECONDS -le $deadline ]; do
-    screen_of "$1" | grep -qF -- "$2" && return 0
-    sleep 0.1
-  done
-  echo "--- pane $1 after waiting for '$2':"; screen_of "$1"; return 1
-}
 # A pane running a plain shell, with the program's status written to a file at its end.
 new_pane() {  # NAME COLUMNS ROWS: a session of its own, so that it has its own size
   tm new-session -d -s "$1" -x "$2" -y "$3" "bash --norc --noprofile"
