@@ -98,7 +98,7 @@ std::int64_t Console::PaceWork(std::int64_t shown) {
     return 0;
   }
   for (;;) {
-    const Pacer::Step step = pacer_.Next(PaceClockNs(), work_done_, shown, !keys_.empty());
+    const Pacer::Step step = pacer_.Next(work_done_, shown, !keys_.empty());
     if (step.kind == Pacer::Step::kWait) {
       if (WaitForFrameOrKey(step.until_ns)) pacer_.FrameShown(PaceClockNs());
       continue;

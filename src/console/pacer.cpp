@@ -23,8 +23,7 @@ void Pacer::SetPace(std::int64_t now_ns, std::int64_t units, double units_per_se
   next_frame_ns_ = now_ns + kFrameNs;
 }
 
-Pacer::Step Pacer::Next(std::int64_t /*now_ns*/, std::int64_t done, std::int64_t shown,
-                        bool keys_waiting) const {
+Pacer::Step Pacer::Next(std::int64_t done, std::int64_t shown, bool keys_waiting) const {
   // A waiting key is taken by the unit that comes next, done for real.
   if (keys_waiting) return {Step::kRun, 0, 0};
   const auto target =

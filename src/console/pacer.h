@@ -36,7 +36,7 @@ class Pacer {
     std::int64_t until_ns;  // kWait: the next frame's time
   };
   // What to do before the next unit, with `done` units done so far.
-  Step Next(std::int64_t now_ns, std::int64_t done, std::int64_t shown, bool keys_waiting) const;
+  Step Next(std::int64_t done, std::int64_t shown, bool keys_waiting) const;
   // The frame due at the last kWait's time has been shown.
   void FrameShown(std::int64_t now_ns);
 

@@ -122,6 +122,7 @@ std::int64_t SimulatedConsole::PaceClockNs() {
 }
 
 bool SimulatedConsole::WaitForFrameOrKey(std::int64_t until_ns) {
+  Settle();
   if (on_frame_) on_frame_(screen(), Operations());
   frames_.Taken(static_cast<std::int64_t>(VirtualNs()));
   if (static_cast<double>(until_ns) <= VirtualNs()) return true;
