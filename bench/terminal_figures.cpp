@@ -20,7 +20,7 @@
 #include <sstream>
 #include <string>
 
-#include "console/terminal_console.h"
+#include "console/terminal/terminal_console.h"
 
 namespace {
 

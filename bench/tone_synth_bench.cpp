@@ -2,7 +2,7 @@
 // 48000 a second the sound card takes.
 #include <benchmark/benchmark.h>
 
-#include "console/speaker.h"
+#include "console/sound/tone_synth.h"
 
 namespace dnasaver {
 namespace {

@@ -18,8 +18,9 @@
 #include <vector>
 
 #include "console/simulated_console.h"
-#include "console/vga_icon.h"
-#include "console/vga_picture.h"
+#include "console/vga/psf_file.h"
+#include "console/vga/vga_icon.h"
+#include "console/vga/vga_picture.h"
 #include "show/intro_menu.h"
 #include "show/show_state.h"
 
@@ -32,7 +33,8 @@ using dnasaver::SimulatedConsole;
 constexpr double kTimeOfDay = 45296.0;
 
 // A moment is the picture standing once the run has made its number of console
-// operations (every drawing, key, clock, tone and chance call, from the start), or at
+// operations (every drawing, key, sleep, tone and chance call from the start; reading
+// the time of day is none), or at
 // its virtual time in seconds, whichever is given. `show` is the choice given as with
 // --show, or 0 for a run in which no key is pressed.
 struct Moment {
@@ -147,7 +149,7 @@ int main(int argc, char** argv) {
   if (action != "write" && action != "check") return Usage();
 
   try {
-    const dnasaver::VgaFont font = dnasaver::VgaFont::Load(font_path);
+    const dnasaver::VgaFont font = dnasaver::LoadFontFile(font_path);
     int failures = 0;
     for (const Moment& moment : kMoments)
       failures += !WriteOrCheck(action, folder + "/" + moment.name + ".png",

@@ -6,12 +6,6 @@ namespace dnasaver {
 
 RealTimeConsole::~RealTimeConsole() = default;
 
-std::int64_t RealTimeConsole::NowNs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
 namespace {
 double SecondsSinceLocalMidnight() {
   timespec now{};
@@ -40,26 +34,33 @@ void RealTimeConsole::CloseSpeaker() {
   speaker_.reset();
 }
 
+void RealTimeConsole::Wait(std::int64_t deadline_ns, WaitWake::On wake) {
+  ReadInput();
+  wake_.Begin(wake, NowNs());
+  WaitUntil(deadline_ns);
+  wake_.End();
+}
+
 char RealTimeConsole::DoReadKey() {
-  WaitUntil(kForever, WakeOn::kAnyQueuedKey);
+  Wait(kForever, WaitWake::On::kAnyQueuedKey);
   return static_cast<char>(keys().Take()[0]);
 }
 
 std::int64_t RealTimeConsole::CurrentTick() { return timing_.TickAt(NowNs() - start_ns_); }
 
 void RealTimeConsole::WaitForTick(std::int64_t tick) {
-  WaitUntil(start_ns_ + timing_.TickStart(tick), WakeOn::kNothing);
+  Wait(start_ns_ + timing_.TickStart(tick), WaitWake::On::kNothing);
 }
 
 void RealTimeConsole::DoSleepSeconds(int seconds) {
-  WaitUntil(start_ns_ + timing_.SleepEnd(NowNs() - start_ns_, seconds), WakeOn::kNewKey);
+  Wait(start_ns_ + timing_.SleepEnd(NowNs() - start_ns_, seconds), WaitWake::On::kNewKey);
 }
 
 void RealTimeConsole::DoTone(int frequency, float ticks) {
   const Timing::Tone next = timing_.NextTone(NowNs() - start_ns_, ticks);
   const std::int64_t start = start_ns_ + next.start;
   // The tone still sounding is heard to its end; this one follows without a gap.
-  if (start > NowNs()) WaitUntil(start, WakeOn::kNothing);
+  if (start > NowNs()) Wait(start, WaitWake::On::kNothing);
   if (speaker_) speaker_->Play(frequency, start, next.length);
 }
 
@@ -69,7 +70,7 @@ void RealTimeConsole::DoEndProgram() {
 }
 
 bool RealTimeConsole::WaitForFrameOrKey(std::int64_t until_ns) {
-  WaitUntil(until_ns, WakeOn::kAnyQueuedKey);
+  Wait(until_ns, WaitWake::On::kAnyQueuedKey);
   return keys().empty();
 }
 

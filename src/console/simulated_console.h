@@ -65,7 +65,8 @@ class SimulatedConsole : public Console {
   // Stops a run that goes on for longer than this: polls, or virtual time.
   void SetLimits(std::int64_t max_polls, Subticks max_time);
   // Stops the run as its next console operation would begin, once `count` operations
-  // (every drawing, key, clock, tone and chance call) have been made from now on.
+  // (every drawing, key, sleep, tone and chance call; reading the time of day is
+  // none) have been made from now on.
   void StopAfterOperations(std::int64_t count) { SetOperationAlarm(Operations() + count + 1); }
 
   // Lets virtual time pass, as if the show had been busy for that long.

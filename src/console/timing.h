@@ -42,4 +42,39 @@ class Timing {
   std::int64_t tone_end_ = 0;
 };
 
+// What ends a real console's wait before its deadline: nothing (a tick, a tone's
+// turn), a key pressed after the wait began (a sleep), or any key in the queue
+// (ReadKey, a paced show's wait for its frame).
+class WaitWake {
+ public:
+  enum class On { kNothing, kNewKey, kAnyQueuedKey };
+
+  // A wait begins at `now`, once the input that had arrived has been read: a key
+  // read before this moment is not new to it, whatever happened in earlier waits.
+  void Begin(On on, std::int64_t now) {
+    on_ = on;
+    began_ = now;
+    new_key_ = false;
+  }
+  // A key was read at `read_at`, during a wait or between waits.
+  void KeyArrived(std::int64_t read_at) {
+    if (on_ == On::kNewKey && Timing::KeyEndsSleep(read_at, began_)) new_key_ = true;
+  }
+  bool Over(std::int64_t now, std::int64_t deadline, bool keys_queued) const {
+    if (now >= deadline) return true;
+    switch (on_) {
+      case On::kNothing: return false;
+      case On::kNewKey: return new_key_;
+      case On::kAnyQueuedKey: return keys_queued;
+    }
+    return false;
+  }
+  void End() { on_ = On::kNothing; }
+
+ private:
+  On on_ = On::kNothing;
+  std::int64_t began_ = 0;
+  bool new_key_ = false;
+};
+
 }  // namespace dnasaver

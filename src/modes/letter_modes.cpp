@@ -35,7 +35,7 @@ void FastMode(ShowState& show) {
     KeyCheck(show);
   }
   for (;;) {
-    const std::int64_t unseen = show.console.UnseenWork(kRoundsShown);
+    const std::int64_t unseen = show.console.FrameWaitAndUnseenWork(kRoundsShown);
     if (unseen >= kRoundsPerRow) {
       const std::int64_t rounds = unseen / kRoundsPerRow * kRoundsPerRow;
       JumpRounds(show, rounds);

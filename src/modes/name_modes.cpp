@@ -34,9 +34,9 @@ void PacedNameChain(ShowState& show) {
   Console& console = show.console;
   int placement = 1;
   while (placement <= 7) {
-    const std::int64_t unseen = console.UnseenWork(kPlacementsShown);
+    const std::int64_t unseen = console.FrameWaitAndUnseenWork(kPlacementsShown);
     if (unseen > 0) {
-      // The first placement run after the jump is the unit UnseenWork counted.
+      // The first placement run after the jump is the unit FrameWaitAndUnseenWork counted.
       console.WorkJumped(FinishChainAfterJump(console, unseen) - 1);
       return;
     }

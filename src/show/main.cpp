@@ -8,8 +8,8 @@
 #include <exception>
 #include <optional>
 
-#include "console/terminal_console.h"
-#include "console/window_console.h"
+#include "console/terminal/terminal_console.h"
+#include "console/window/window_console.h"
 #include "show/intro_menu.h"
 #include "show/show_state.h"
 

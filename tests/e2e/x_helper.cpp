@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "console/palette.h"
+#include "console/vga/vga_palette.h"
 
 namespace {
 

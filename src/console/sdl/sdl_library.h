@@ -1,0 +1,57 @@
+// SDL2, loaded when a window opens or the first tone is due rather than at start, so
+// that a run in a terminal with no tones never loads a display or audio library.
+// The one loader for the window and the speaker, which alone include this folder.
+#pragma once
+
+#include <SDL.h>
+
+namespace dnasaver {
+
+// The functions of SDL2 the window and the speaker call.
+#define DNASAVER_SDL_FUNCTIONS(X) \
+  X(SetHint)                      \
+  X(InitSubSystem)                \
+  X(QuitSubSystem)                \
+  X(GetError)                     \
+  X(LogSetOutputFunction)         \
+  X(CreateWindow)                 \
+  X(CreateWindowFrom)             \
+  X(DestroyWindow)                \
+  X(GetWindowFlags)               \
+  X(SetWindowFullscreen)          \
+  X(GetWindowDisplayMode)         \
+  X(GetDisplayUsableBounds)       \
+  X(ShowCursor)                   \
+  X(CreateRenderer)               \
+  X(DestroyRenderer)              \
+  X(GetRendererOutputSize)        \
+  X(CreateTexture)                \
+  X(DestroyTexture)               \
+  X(UpdateTexture)                \
+  X(SetRenderDrawColor)           \
+  X(RenderClear)                  \
+  X(RenderCopy)                   \
+  X(RenderPresent)                \
+  X(RenderReadPixels)             \
+  X(PollEvent)                    \
+  X(WaitEventTimeout)             \
+  X(PushEvent)                    \
+  X(EventState)                   \
+  X(OpenAudioDevice)              \
+  X(CloseAudioDevice)             \
+  X(PauseAudioDevice)             \
+  X(LockAudioDevice)              \
+  X(UnlockAudioDevice)
+
+struct SdlLibrary {
+#define DNASAVER_SDL_POINTER(name) decltype(&SDL_##name) name = nullptr;
+  DNASAVER_SDL_FUNCTIONS(DNASAVER_SDL_POINTER)
+#undef DNASAVER_SDL_POINTER
+};
+
+// SDL2's functions, loaded on the first call, with SDL's own log silenced: its
+// messages would land on the terminal. Null when the library or any of the
+// functions is missing. The library stays loaded until the program ends.
+const SdlLibrary* LoadSdl();
+
+}  // namespace dnasaver

@@ -1,0 +1,23 @@
+// Writing to descriptors that may not take output: the terminal that stopped reading,
+// a full pipe, a file at its size limit. WriteBounded and WriteAll are async-signal-safe,
+// for the signal handlers; OpenForBoundedWrites is not, and is called at set-up.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace dnasaver::terminal {
+
+// A descriptor for writing to `fd` from a signal handler without waiting for ever:
+// a file description of its own, opened without blocking, for a terminal or a pipe
+// (O_NONBLOCK on `fd` itself would be shared with the shell); `fd` itself for a
+// file; -1 when there is no safe way.
+int OpenForBoundedWrites(int fd);
+
+// Writes all of it unless the deadline passes first.
+void WriteBounded(int fd, const char* data, std::size_t length, std::int64_t deadline_ns);
+
+// Writes all of it, however many calls it takes.
+void WriteAll(int fd, const char* data, std::size_t length);
+
+}  // namespace dnasaver::terminal

@@ -1,0 +1,406 @@
+#include "console/window/window_console.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "console/sdl/sdl_library.h"
+#include "console/vga/psf_file.h"
+#include "console/window/window_keys.h"
+#include "console/window/window_picture.h"
+
+namespace dnasaver {
+
+bool OnTerminal() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
+
+bool DisplayNamed() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
+
+std::uint64_t ParseWindowId(const char* text) {
+  if (text == nullptr || *text == '\0' || *text == '-' || *text == '+') return 0;
+  errno = 0;
+  char* end = nullptr;
+  const unsigned long long id = std::strtoull(text, &end, 0);
+  if (errno != 0 || end == text || *end != '\0' || id > UINT32_MAX) return 0;  // X ids are 29 bits
+  return id;
+}
+
+std::uint64_t HandedOverWindow() { return ParseWindowId(std::getenv("XSCREENSAVER_WINDOW")); }
+
+namespace {
+
+// The display the environment names, X first; left to itself SDL would go on to
+// try others, and might draw where nobody sees it. SDL_VIDEODRIVER still decides.
+bool OpenDisplay(const SdlLibrary& sdl) {
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  if (chosen != nullptr && *chosen != '\0') return sdl.InitSubSystem(SDL_INIT_VIDEO) == 0;
+  for (const auto& [variable, driver] :
+       {std::pair{"DISPLAY", "x11"}, std::pair{"WAYLAND_DISPLAY", "wayland"}}) {
+    const char* value = std::getenv(variable);
+    if (value == nullptr || *value == '\0') continue;
+    sdl.SetHint(SDL_HINT_VIDEODRIVER, driver);
+    if (sdl.InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------- signals
+// The handler only notes the signal and wakes a small thread, which wakes the
+// window's wait with an event: SDL's own wait cannot be woken from a handler.
+
+volatile std::sig_atomic_t g_signal = 0;
+int g_wake_pipe[2] = {-1, -1};
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+void OnEndSignal(int signal) {
+  if (g_signal == 0) g_signal = signal;
+  const int saved = errno;
+  const char byte = 's';
+  [[maybe_unused]] const auto written = write(g_wake_pipe[1], &byte, 1);
+  errno = saved;
+}
+
+void CheckSignals() {
+  if (g_signal != 0) throw Interrupted{g_signal};
+}
+
+// ---------------------------------------------------------------- time
+
+}  // namespace
+
+// ---------------------------------------------------------------- the window
+
+struct WindowConsole::Impl {
+  explicit Impl(WindowConsole& console) : owner(console) {}
+  WindowConsole& owner;
+  SdlLibrary sdl;
+  bool video = false;
+  bool handed_over = false;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  bool closed = false;
+
+  std::optional<VgaFont> font;
+  std::optional<WindowPicture> picture;
+  PictureRect shown;           // where the picture stands in the window
+  bool window_changed = true;  // exposed or resized: present even if the picture is as it was
+  bool frame_waiting = false;  // a new picture waits for the display's next refresh
+  std::int64_t refresh_ns = kFrameNs;
+  std::int64_t last_present_ns = INT64_MIN / 2;
+
+  FrameClock frames;
+
+  bool drops_text = false;  // the next event, if a text event, belongs to the key before it
+  std::vector<KeyText> text_keys;
+
+  struct sigaction saved_actions[std::size(kEndSignals)]{};
+  bool signals_taken = false;
+  std::thread signal_waker;
+  Uint32 wake_event = SDL_USEREVENT;
+
+  void Push(KeyQueue& keys, KeyText key) {
+    keys.Push(key);
+    owner.KeyRead(NowNs());
+  }
+  void HandleEvent(KeyQueue& keys, const SDL_Event& event);
+  void Pump(KeyQueue& keys) {
+    SDL_Event event;
+    while (sdl.PollEvent(&event) == 1) HandleEvent(keys, event);
+    CheckSignals();
+  }
+  void ToggleFullScreen() {
+    const bool full = (sdl.GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+    sdl.SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    window_changed = true;
+  }
+  void Render(const Screen& screen, std::int64_t now);
+  void Draw();  // the picture, letterboxed, into the renderer's back buffer
+  void Present();
+  void TakeSignals();
+  void GiveSignalsBack();
+};
+
+void WindowConsole::Impl::HandleEvent(KeyQueue& keys, const SDL_Event& event) {
+  const bool follows_key = drops_text;
+  drops_text = false;
+  switch (event.type) {
+    case SDL_QUIT:          // the window was closed: as Escape would end it
+      throw ProgramEnd{0};  // Close stops the tone
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED: window_changed = true; break;
+        default: break;
+      }
+      return;
+    case SDL_KEYDOWN: {
+      if (handed_over) return;
+      const WindowKey key = KeyFromKeyDown(event.key.keysym.sym, event.key.keysym.mod);
+      drops_text = key.drops_text;
+      switch (key.kind) {
+        case WindowKey::Kind::kText: return;
+        case WindowKey::Kind::kKey: Push(keys, key.key); return;
+        case WindowKey::Kind::kToggleFullScreen: ToggleFullScreen(); return;
+        case WindowKey::Kind::kInterrupt: throw Interrupted{SIGINT};
+      }
+      return;
+    }
+    case SDL_TEXTINPUT:
+      if (handed_over || follows_key) return;
+      text_keys.clear();
+      KeysFromText(event.text.text, text_keys);
+      for (const KeyText key : text_keys) Push(keys, key);
+      return;
+    default: return;
+  }
+}
+
+// Brings the picture up to date with the screen and shows it, at most once per
+// refresh of the display and never waiting for one.
+void WindowConsole::Impl::Render(const Screen& screen, std::int64_t now) {
+  const bool changed = picture->Update(screen, BlinkPhaseAt(now - owner.StartNs()));
+  if (changed) {
+    const SDL_Rect rows{0, picture->DirtyTop(), kPictureWidth,
+                        picture->DirtyBottom() - picture->DirtyTop() + 1};
+    const auto& pixels = picture->picture().pixels;
+    sdl.UpdateTexture(texture, &rows, &pixels[static_cast<std::size_t>(rows.y) * kPictureWidth * 3],
+                      kPictureWidth * 3);
+    frame_waiting = true;
+  }
+  if (!frame_waiting && !window_changed) return;
+  if (now - last_present_ns < refresh_ns) {
+    frame_waiting = true;
+    return;
+  }
+  Present();
+  last_present_ns = now;
+}
+
+void WindowConsole::Impl::Draw() {
+  int width = 0, height = 0;
+  sdl.GetRendererOutputSize(renderer, &width, &height);
+  shown = FitPicture(width, height);
+  sdl.SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  sdl.RenderClear(renderer);
+  const SDL_Rect target{shown.x, shown.y, shown.width, shown.height};
+  sdl.RenderCopy(renderer, texture, nullptr, &target);
+}
+
+void WindowConsole::Impl::Present() {
+  Draw();
+  sdl.RenderPresent(renderer);
+  frame_waiting = false;
+  window_changed = false;
+}
+
+void WindowConsole::Impl::TakeSignals() {
+  if (pipe2(g_wake_pipe, O_CLOEXEC) != 0) throw WindowUnusable("cannot make a pipe");
+  g_signal = 0;
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  action.sa_handler = OnEndSignal;
+  for (std::size_t i = 0; i < std::size(kEndSignals); ++i) {
+    sigaction(kEndSignals[i], &action, &saved_actions[i]);
+  }
+  signals_taken = true;
+  signal_waker = std::thread([this] {
+    char byte = 0;
+    for (;;) {
+      const ssize_t got = read(g_wake_pipe[0], &byte, 1);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0 || byte == 'q') return;
+      SDL_Event wake{};
+      wake.type = wake_event;
+      sdl.PushEvent(&wake);
+    }
+  });
+}
+
+void WindowConsole::Impl::GiveSignalsBack() {
+  if (!signals_taken) return;
+  signals_taken = false;
+  for (std::size_t i = 0; i < std::size(kEndSignals); ++i) {
+    sigaction(kEndSignals[i], &saved_actions[i], nullptr);
+  }
+  const char quit = 'q';
+  [[maybe_unused]] const auto written = write(g_wake_pipe[1], &quit, 1);
+  signal_waker.join();
+  close(g_wake_pipe[0]);
+  close(g_wake_pipe[1]);
+  g_wake_pipe[0] = g_wake_pipe[1] = -1;
+}
+
+WindowConsole::WindowConsole(const WindowOptions& options) : impl_(std::make_unique<Impl>(*this)) {
+  Impl& m = *impl_;
+  try {
+    m.font = LoadFontFile(kDefaultFontPath);
+  } catch (const FontError& error) {
+    throw WindowUnusable(std::string(error.what()) + " (package console-setup-linux)");
+  }
+  m.picture.emplace(*m.font);
+  const SdlLibrary* loaded = LoadSdl();
+  if (loaded == nullptr) throw WindowUnusable("cannot load SDL2 (package libsdl2-2.0-0)");
+  m.sdl = *loaded;
+  const SdlLibrary& sdl = m.sdl;
+  // The program's own handlers end it; SDL's quit event then only means a closed window.
+  sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  sdl.SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  sdl.SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  // The picture is small, and drawn by the processor: SDL's software renderer scales it
+  // at a few per cent of a core at most, never waits for the display's refresh, and,
+  // with no GL library loaded to test the display's, keeps the program at an eighth
+  // of the memory (see bench/window_figures.cpp).
+  sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  sdl.SetHint("SDL_APP_NAME", "dnasaver");
+  if (!OpenDisplay(sdl))
+    throw WindowUnusable(std::string("cannot open the display: ") + sdl.GetError());
+  m.video = true;
+  // Nothing but keys and the window's own events are wanted: no wake-ups for the mouse.
+  for (const Uint32 type :
+       {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL}) {
+    sdl.EventState(type, SDL_IGNORE);
+  }
+  m.handed_over = options.kind == WindowOptions::Kind::kHandedOver;
+  if (m.handed_over) {
+    // A window made by another client may have no visual that GL could use anyway.
+    m.window = sdl.CreateWindowFrom(
+        reinterpret_cast<const void*>(static_cast<std::uintptr_t>(options.window_id)));
+  } else {
+    int width = options.width, height = options.height;
+    if (width <= 0 || height <= 0) {
+      // The largest whole multiple of 720 by 540 that leaves room on the desktop.
+      SDL_Rect usable{0, 0, 0, 0};
+      int scale = 1;
+      if (sdl.GetDisplayUsableBounds(0, &usable) == 0) {
+        while (720 * (scale + 1) <= usable.w * 9 / 10 && 540 * (scale + 1) <= usable.h * 9 / 10)
+          ++scale;
+      }
+      width = 720 * scale;
+      height = 540 * scale;
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.kind == WindowOptions::Kind::kFullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    m.window = sdl.CreateWindow("dnasaver", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                height, flags);
+  }
+  if (m.window == nullptr) {
+    const std::string error = sdl.GetError();
+    Close();
+    throw WindowUnusable("cannot open a window: " + error);
+  }
+  m.renderer = sdl.CreateRenderer(m.window, -1, SDL_RENDERER_SOFTWARE);
+  if (m.renderer != nullptr) {
+    m.texture = sdl.CreateTexture(m.renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+                                  kPictureWidth, kPictureHeight);
+  }
+  if (m.texture == nullptr) {
+    const std::string error = sdl.GetError();
+    Close();
+    throw WindowUnusable("cannot draw in the window: " + error);
+  }
+  if (options.kind == WindowOptions::Kind::kFullScreen) sdl.ShowCursor(SDL_DISABLE);
+  SDL_DisplayMode mode{};
+  if (sdl.GetWindowDisplayMode(m.window, &mode) == 0 && mode.refresh_rate > 0) {
+    m.refresh_ns = std::max<std::int64_t>(kFrameNs, 1'000'000'000 / mode.refresh_rate);
+  }
+  m.TakeSignals();
+  StartClock();
+}
+
+WindowConsole::~WindowConsole() { Close(); }
+
+void WindowConsole::Close() {
+  Impl& m = *impl_;
+  if (m.closed) return;
+  m.closed = true;
+  CloseSpeaker();
+  m.GiveSignalsBack();
+  if (m.texture != nullptr) m.sdl.DestroyTexture(m.texture);
+  if (m.renderer != nullptr) m.sdl.DestroyRenderer(m.renderer);
+  if (m.window != nullptr) m.sdl.DestroyWindow(m.window);
+  m.texture = nullptr;
+  m.renderer = nullptr;
+  m.window = nullptr;
+  if (m.video) m.sdl.QuitSubSystem(SDL_INIT_VIDEO);
+  m.video = false;
+}
+
+RgbPicture WindowConsole::ReadBack(BlinkPhase phase) {
+  Impl& m = *impl_;
+  m.picture->Update(screen(), phase);
+  m.sdl.UpdateTexture(m.texture, nullptr, m.picture->picture().pixels.data(), kPictureWidth * 3);
+  int width = 0, height = 0;
+  m.sdl.GetRendererOutputSize(m.renderer, &width, &height);
+  RgbPicture shown(width, height);
+  m.Draw();
+  m.sdl.RenderReadPixels(m.renderer, nullptr, SDL_PIXELFORMAT_RGB24, shown.pixels.data(),
+                         width * 3);
+  m.sdl.RenderPresent(m.renderer);
+  return shown;
+}
+
+// ---------------------------------------------------------------- waiting
+
+void WindowConsole::ReadInput() { impl_->Pump(keys()); }
+
+void WindowConsole::WaitUntil(std::int64_t deadline_ns) {
+  Impl& m = *impl_;
+  for (;;) {
+    m.Render(screen(), NowNs());
+    OpenSpeakerIfAsked();
+    const std::int64_t now = NowNs();
+    if (WaitOver(now, deadline_ns)) break;
+    std::int64_t until = deadline_ns;
+    if (m.picture->HasVisibleBlink()) {
+      const std::int64_t since = now - StartNs();
+      until = std::min(until, StartNs() + (since / kBlinkPhaseNs + 1) * kBlinkPhaseNs);
+    }
+    if (m.frame_waiting) until = std::min(until, m.last_present_ns + m.refresh_ns);
+    SDL_Event event;
+    int got = 0;
+    if (until == kForever) {
+      got = m.sdl.WaitEventTimeout(&event, -1);
+    } else {
+      // Whole milliseconds, rounded up: the wait never ends before its deadline.
+      const std::int64_t ms = (std::max<std::int64_t>(until - now, 0) + 999'999) / 1'000'000;
+      got = m.sdl.WaitEventTimeout(&event, static_cast<int>(std::min<std::int64_t>(ms, INT_MAX)));
+    }
+    if (got == 1) m.HandleEvent(keys(), event);
+    m.Pump(keys());
+  }
+}
+
+// Between waits, a frame shows the screen as it stands at the operation where it
+// falls due, as a display scanning video memory would.
+void WindowConsole::LookAtClock() {
+  CheckSignals();
+  // A paced show's frames come when it has caught up (WaitForFrameOrKey).
+  if (pacer().Paced()) return;
+  Impl& m = *impl_;
+  const std::int64_t now = NowNs();
+  if (!m.frames.Due(now)) return;
+  m.Pump(keys());
+  m.Render(screen(), now);
+}
+
+}  // namespace dnasaver

@@ -1,0 +1,72 @@
+// The console in a window of its own: the text screen drawn as a VGA text screen
+// through SDL2, keys from the window, the clock on the system's monotonic clock and
+// tones on the speaker. SDL is loaded when the window opens, so that a run in a
+// terminal never loads a display library.
+//
+// This folder holds the window console, the keys it reads from SDL's events
+// (window_keys) and the picture it keeps of the screen (window_picture). It draws
+// with the VGA picture of console/vga/ and loads SDL through console/sdl/.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+
+#include "console/devices.h"
+#include "console/real_time_console.h"
+#include "console/vga/vga_picture.h"
+
+namespace dnasaver {
+
+// No window can be had: no SDL, no display, no font. Nothing was shown.
+class WindowUnusable : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct WindowOptions {
+  enum class Kind {
+    kWindow,      // a window of its own on the desktop
+    kFullScreen,  // the same, over the whole screen
+    kHandedOver,  // an existing X window, as a screensaver framework hands one over; no keys
+  };
+  Kind kind = Kind::kWindow;
+  std::uint64_t window_id = 0;  // kHandedOver's window
+  // A window's size at the start; 0 by 0 picks one that suits the display.
+  int width = 0;
+  int height = 0;
+};
+
+// Whether standard input and output are a terminal.
+bool OnTerminal();
+// Whether the environment names a display (DISPLAY or WAYLAND_DISPLAY).
+bool DisplayNamed();
+// The window a screensaver framework names in XSCREENSAVER_WINDOW, or 0.
+std::uint64_t HandedOverWindow();
+// A window id as written on a command line, decimal or 0x hexadecimal; 0 when it is none.
+std::uint64_t ParseWindowId(const char* text);
+
+class WindowConsole : public RealTimeConsole {
+ public:
+  // Opens the window; throws WindowUnusable if it cannot.
+  explicit WindowConsole(const WindowOptions& options);
+  ~WindowConsole() override;
+
+  // Closes the window and gives the signals back.
+  void Close();
+
+  // The window's pixels, read back after showing the screen in `phase` (for tests).
+  RgbPicture ReadBack(BlinkPhase phase);
+
+  struct Impl;  // SDL's state; opaque outside the implementation
+
+ protected:
+  void LookAtClock() override;
+  void WaitUntil(std::int64_t deadline_ns) override;
+  void ReadInput() override;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace dnasaver
