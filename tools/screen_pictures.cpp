@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "console/simulated_console.h"
+#include "console/vga/built_in_font.h"
 #include "console/vga/psf_file.h"
 #include "console/vga/vga_icon.h"
 #include "console/vga/vga_picture.h"
@@ -137,7 +138,7 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string font_path = dnasaver::kDefaultFontPath;
+  std::string font_path;  // empty: the built-in font, as the window draws in
   int at = 1;
   if (argc > 2 && std::strcmp(argv[1], "--font") == 0) {
     font_path = argv[2];
@@ -149,7 +150,8 @@ int main(int argc, char** argv) {
   if (action != "write" && action != "check") return Usage();
 
   try {
-    const dnasaver::VgaFont font = dnasaver::LoadFontFile(font_path);
+    const dnasaver::VgaFont font =
+        font_path.empty() ? dnasaver::BuiltInFont() : dnasaver::LoadFontFile(font_path);
     int failures = 0;
     for (const Moment& moment : kMoments)
       failures += !WriteOrCheck(action, folder + "/" + moment.name + ".png",

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "console/vga/built_in_font.h"
 #include "console/vga/psf_file.h"
 #include "console/vga/vga_font.h"
 
@@ -176,18 +177,30 @@ TEST(VgaPicture, PaletteIsTheVgaOne) {
   }
 }
 
-// The font the pictures are drawn in: every character the show writes, and double lines
-// that differ from the single ones.
-TEST(VgaFont, TheSystemFontHasWhatTheShowWrites) {
-  if (!std::filesystem::exists(kDefaultFontPath))
-    GTEST_SKIP() << kDefaultFontPath << " is not installed (package console-setup-linux)";
-  const VgaFont font = LoadFontFile(kDefaultFontPath);
+// The font the window and the pictures are drawn in: every character the show writes,
+// and double lines that differ from the single ones.
+TEST(BuiltInFont, HasWhatTheShowWrites) {
+  const VgaFont& font = BuiltInFont();
   for (int c = 32; c < 127; ++c) EXPECT_TRUE(font.Has(static_cast<std::uint8_t>(c))) << c;
   for (std::uint8_t box : {0xC9, 0xCD, 0xBB, 0xBA, 0xC8, 0xBC})
     EXPECT_TRUE(font.Has(box)) << int(box);
   EXPECT_NE(font[0xCD], font[0xC4]) << "double and single horizontal lines";
   EXPECT_NE(font[0xBA], font[0xB3]) << "double and single vertical lines";
   EXPECT_NE(font['A'], font['B']);
+}
+
+// Compiled in, the glyphs are those of the font file the build read, character for
+// character, and so are the characters it lacks.
+TEST(BuiltInFont, IsTheFontFileTheBuildRead) {
+  const VgaFont& built_in = BuiltInFont();
+  const VgaFont file = LoadFontFile(DNASAVER_BUILT_IN_FONT_FILE);
+  ASSERT_GT(file.Missing(), 0) << "a font with a gap shows whether the gaps are kept";
+  EXPECT_EQ(built_in.Missing(), file.Missing());
+  for (int c = 0; c < 256; ++c) {
+    const auto character = static_cast<std::uint8_t>(c);
+    EXPECT_EQ(built_in.Has(character), file.Has(character)) << c;
+    EXPECT_EQ(built_in[character], file[character]) << c;
+  }
 }
 
 }  // namespace

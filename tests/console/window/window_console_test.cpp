@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "console/vga/psf_file.h"
+#include "console/vga/built_in_font.h"
 #include "console/vga/vga_font.h"
 #include "console/vga/vga_palette.h"
 #include "console/window/window_picture.h"
@@ -51,7 +51,7 @@ TEST(BlinkPhase, FlipsAboutTwiceASecond) {
 
 class WindowPictureTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { font_.emplace(LoadFontFile(kDefaultFontPath)); }
+  static void SetUpTestSuite() { font_.emplace(BuiltInFont()); }
   static std::optional<VgaFont> font_;
 };
 std::optional<VgaFont> WindowPictureTest::font_;
@@ -116,7 +116,7 @@ class WindowReadBackTest : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    font_.emplace(LoadFontFile(kDefaultFontPath));
+    font_.emplace(BuiltInFont());
   }
   std::optional<VgaFont> font_;
 };
