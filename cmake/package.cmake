@@ -50,7 +50,7 @@ configure_file(docs/changelog.in changelog @ONLY)
 add_custom_command(OUTPUT changelog.gz
                    COMMAND gzip -9 -n -c changelog > changelog.gz
                    DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/changelog)
-add_custom_target(changelog ALL DEPENDS changelog.gz)
+add_custom_target(package_changelog ALL DEPENDS changelog.gz)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 if(NOT DNASAVER_HARDENING)
