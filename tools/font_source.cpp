@@ -21,7 +21,9 @@ int main(int argc, char** argv) {
     std::string present(256, '0');
     std::string text =
         "// The built-in font's glyphs, made at build time by tools/font_source.cpp from\n"
-        "// " + name + ". Do not edit.\n"
+        "// " +
+        name +
+        ". Do not edit.\n"
         "#include \"console/vga/built_in_font.h\"\n\n"
         "namespace dnasaver {\n\n"
         "namespace {\n"
@@ -42,17 +44,19 @@ int main(int argc, char** argv) {
       // std::bitset reads its string with the highest bit first.
       if (font.Has(character)) present[static_cast<std::size_t>(255 - c)] = '1';
     }
-    text += "}};\n\n"
-            "// The characters the font has, the highest first.\n"
-            "constexpr const char* kPresent =\n";
+    text +=
+        "}};\n\n"
+        "// The characters the font has, the highest first.\n"
+        "constexpr const char* kPresent =\n";
     for (std::size_t at = 0; at < present.size(); at += 64)
       text += "    \"" + present.substr(at, 64) + "\"" + (at + 64 < present.size() ? "\n" : ";\n");
-    text += "}  // namespace\n\n"
-            "const VgaFont& BuiltInFont() {\n"
-            "  static const VgaFont font = VgaFont::FromGlyphs(kGlyphs, std::bitset<256>(kPresent));\n"
-            "  return font;\n"
-            "}\n\n"
-            "}  // namespace dnasaver\n";
+    text +=
+        "}  // namespace\n\n"
+        "const VgaFont& BuiltInFont() {\n"
+        "  static const VgaFont font = VgaFont::FromGlyphs(kGlyphs, std::bitset<256>(kPresent));\n"
+        "  return font;\n"
+        "}\n\n"
+        "}  // namespace dnasaver\n";
     std::ofstream output(output_path, std::ios::binary);
     output << text;
     output.close();

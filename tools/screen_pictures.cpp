@@ -123,8 +123,7 @@ bool WriteOrCheck(const std::string& action, const std::string& path, const RgbP
     std::fprintf(stderr, "%s: %dx%d, drawn %dx%d\n", path.c_str(), stored.width, stored.height,
                  drawn.width, drawn.height);
   else if (differing > 0)
-    std::fprintf(stderr, "%s: %ld pixels differ from what is drawn now\n", path.c_str(),
-                 differing);
+    std::fprintf(stderr, "%s: %ld pixels differ from what is drawn now\n", path.c_str(), differing);
   else
     std::printf("%s: the same\n", path.c_str());
   return differing == 0;

@@ -22,8 +22,9 @@ RgbPicture DrawIcon(int size, const VgaFont& font) {
   if (size < 48) throw std::invalid_argument("an icon of fewer than 48 pixels");
   // Whole pixels only: a glyph scaled by a fraction loses its strokes.
   const int scale = size / (kIconRows * kCellHeight);
-  const int columns =
-      std::min<int>(static_cast<int>(kLettersAbove.size()), size / (kCellWidth * scale)) | 1;
+  // An odd number of columns, so that DNA has as many letters on either side.
+  int columns = std::min<int>(static_cast<int>(kLettersAbove.size()), size / (kCellWidth * scale));
+  if (columns % 2 == 0) --columns;
   RgbPicture cells(columns * kCellWidth, kIconRows * kCellHeight);
   // The rows are cut to `columns` about their middle, so DNA stays in the centre.
   const std::size_t first = (kLettersAbove.size() - static_cast<std::size_t>(columns)) / 2;
@@ -47,8 +48,9 @@ RgbPicture DrawIcon(int size, const VgaFont& font) {
   const int top = (size - cells.height * scale) / 2;
   for (int y = 0; y < cells.height * scale; ++y) {
     std::uint8_t* out = &icon.pixels[static_cast<std::size_t>(((top + y) * size + left) * 3)];
+    const std::uint8_t* row = &cells.pixels[static_cast<std::size_t>(y / scale * cells.width * 3)];
     for (int x = 0; x < cells.width * scale; ++x, out += 3)
-      std::memcpy(out, &cells.pixels[static_cast<std::size_t>(((y / scale) * cells.width + x / scale) * 3)], 3);
+      std::memcpy(out, row + static_cast<std::size_t>(x / scale * 3), 3);
   }
   return icon;
 }

@@ -66,9 +66,8 @@ bool OpenDisplay(const SdlLibrary& sdl) {
 // failure here is no reason to stop.
 void SetIcon(const SdlLibrary& sdl, SDL_Window* window) {
   RgbPicture icon = DrawIcon(128, BuiltInFont());
-  SDL_Surface* surface =
-      sdl.CreateRGBSurfaceWithFormatFrom(icon.pixels.data(), icon.width, icon.height, 24,
-                                         icon.width * 3, SDL_PIXELFORMAT_RGB24);
+  SDL_Surface* surface = sdl.CreateRGBSurfaceWithFormatFrom(
+      icon.pixels.data(), icon.width, icon.height, 24, icon.width * 3, SDL_PIXELFORMAT_RGB24);
   if (surface == nullptr) return;
   sdl.SetWindowIcon(window, surface);
   sdl.FreeSurface(surface);

@@ -11,6 +11,7 @@
 
 #include "console/vga/built_in_font.h"
 #include "console/vga/psf_file.h"
+#include "console/vga/vga_icon.h"
 #include "console/vga/vga_font.h"
 
 namespace dnasaver {
@@ -201,6 +202,36 @@ TEST(BuiltInFont, IsTheFontFileTheBuildRead) {
     EXPECT_EQ(built_in.Has(character), file.Has(character)) << c;
     EXPECT_EQ(built_in[character], file[character]) << c;
   }
+}
+
+// The icon at the desktop's sizes and between them: square, DNA in the intro's colours
+// in the middle, and whatever does not fill the square left black at the edges.
+TEST(VgaIcon, DrawsDnaInTheIntroColoursAtEverySize) {
+  const auto count = [](const RgbPicture& picture, const Rgb& colour) {
+    int found = 0;
+    for (int y = 0; y < picture.height; ++y)
+      for (int x = 0; x < picture.width; ++x) found += picture.At(x, y) == colour;
+    return found;
+  };
+  for (const int size : {48, 54, 60, 64, 100, 128, 200}) {
+    const RgbPicture icon = DrawIcon(size, BuiltInFont());
+    ASSERT_EQ(icon.width, size);
+    ASSERT_EQ(icon.height, size);
+    for (const int colour : {1, 4, 10, 7})  // D, N, A, and the letters around
+      EXPECT_GT(count(icon, kVgaPalette[colour]), 0) << "size " << size << ", colour " << colour;
+    // D, N and A stand left to right across the middle.
+    int first_blue = size, first_red = size, first_green = size;
+    for (int x = size - 1; x >= 0; --x)
+      for (int y = 0; y < size; ++y) {
+        if (icon.At(x, y) == kVgaPalette[1]) first_blue = x;
+        if (icon.At(x, y) == kVgaPalette[4]) first_red = x;
+        if (icon.At(x, y) == kVgaPalette[10]) first_green = x;
+      }
+    EXPECT_LT(first_blue, first_red) << size;
+    EXPECT_LT(first_red, first_green) << size;
+    EXPECT_NEAR(first_red + 4, size / 2, size / 8) << "N in the middle, size " << size;
+  }
+  EXPECT_THROW(DrawIcon(32, BuiltInFont()), std::invalid_argument);
 }
 
 }  // namespace
