@@ -11,8 +11,8 @@
 
 #include "console/vga/built_in_font.h"
 #include "console/vga/psf_file.h"
-#include "console/vga/vga_icon.h"
 #include "console/vga/vga_font.h"
+#include "console/vga/vga_icon.h"
 
 namespace dnasaver {
 namespace {
