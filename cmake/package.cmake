@@ -42,10 +42,15 @@ else()
     string(TIMESTAMP DNASAVER_RELEASE_EPOCH "%s" UTC)
   endif()
 endif()
+# string(TIMESTAMP) formats no given time, only now or SOURCE_DATE_EPOCH's.
 set(saved_epoch "$ENV{SOURCE_DATE_EPOCH}")
 set(ENV{SOURCE_DATE_EPOCH} "${DNASAVER_RELEASE_EPOCH}")
 string(TIMESTAMP DNASAVER_RELEASE_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
-set(ENV{SOURCE_DATE_EPOCH} "${saved_epoch}")
+if(saved_epoch STREQUAL "")
+  unset(ENV{SOURCE_DATE_EPOCH})
+else()
+  set(ENV{SOURCE_DATE_EPOCH} "${saved_epoch}")
+endif()
 configure_file(docs/changelog.in changelog @ONLY)
 add_custom_command(OUTPUT changelog.gz
                    COMMAND gzip -9 -n -c changelog > changelog.gz
