@@ -16,6 +16,7 @@ trap 'tmux -L "$SOCKET" kill-server 2>/dev/null; rm -rf "$WORK"' EXIT
 
 tm() { tmux -L "$SOCKET" "$@" 2>>"$WORK/tmux.log"; }
 source "$(dirname "$0")/lib.sh"
+make_starter "$WORK"
 colours_of() { tm capture-pane -e -p -t "$1"; }
 # A pane running a plain shell, with the program's status written to a file at its end.
 new_pane() {  # NAME COLUMNS ROWS: a session of its own, so that it has its own size
@@ -23,15 +24,14 @@ new_pane() {  # NAME COLUMNS ROWS: a session of its own, so that it has its own 
   sleep 0.3
   tm send-keys -t "$1" "PS1='$ '; cd $WORK; clear" Enter
 }
-run_in() {  # NAME [VARIABLE=VALUE ...]: starts the program in the pane's shell
+run_in() {  # NAME [VARIABLE=VALUE ...]: starts the program in the pane's shell, its PID in NAME.pid
   local name=$1; shift
-  tm send-keys -t "$name" "$* $DNASAVER; echo \"status=\$?\" > $WORK/$name.status" Enter
+  rm -f "$WORK/$name.pid"
+  tm send-keys -t "$name" "$* $WORK/started $WORK/$name.pid $DNASAVER; echo \"status=\$?\" > $WORK/$name.status" Enter
 }
 loads_audio() {  # NAME: whether the pane's program has the audio library loaded
   local pid
-  pid=$(pgrep -f "^$DNASAVER\$" | while read -r p; do
-    [ "$(tm display -p -t "$1" '#{pane_tty}')" = "$(readlink /proc/"$p"/fd/0)" ] && echo "$p"; done)
-  [ -n "$pid" ] && grep -q libSDL2 /proc/"$pid"/maps
+  pid=$(pid_from "$WORK/$1.pid") && grep -q libSDL2 /proc/"$pid"/maps
 }
 status_of() {  # NAME SECONDS
   local deadline=$((SECONDS + $2))
@@ -228,14 +228,14 @@ terminal_is_sane interrupt && pass "Ctrl+C: terminal sane" || fail "Ctrl+C: term
 rm -f "$WORK/interrupt.status"
 run_in interrupt
 wait_for interrupt "THE HELIXOMARVENTIS!" 3 >/dev/null
-pkill -TERM -f "^$DNASAVER\$"
+kill -TERM "$(pid_from "$WORK/interrupt.pid")"
 [ "$(status_of interrupt 2)" = status=143 ] && pass "SIGTERM: status 143" || fail "SIGTERM status $(status_of interrupt 0)"
 terminal_is_sane interrupt && pass "SIGTERM: terminal sane" || fail "SIGTERM: terminal not restored"
 
 tm new-session -d -s doomed -x 80 -y 25 "exec $DNASAVER"
 sleep 1
-pid=$(pgrep -n -f "^$DNASAVER\$")
-if [ -n "$pid" ]; then
+pid=$(tm display -p -t doomed '#{pane_pid}')
+if [ -n "$pid" ] && [ "$(readlink /proc/"$pid"/exe)" = "$DNASAVER" ]; then
   tm kill-session -t doomed
   for _ in $(seq 20); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   kill -0 "$pid" 2>/dev/null && { fail "still running 2 s after its pane was killed"; kill -9 "$pid"; } \
