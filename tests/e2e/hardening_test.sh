@@ -133,9 +133,10 @@ new_pane closed 80 25
 tm send-keys -t closed "$WORK/started $WORK/closed.pid $DNASAVER 2>&-; echo \"status=\$?\" > $WORK/closed.status" Enter
 if wait_for closed "F. Quentarbloom" 8 >/dev/null; then
   pid=$(pid_from "$WORK/closed.pid")
-  # The program found descriptor 2 closed and put /dev/null there.
-  [ "$(readlink /proc/"$pid"/fd/2)" = /dev/null ] && pass "stderr closed: the program started with it closed" \
-    || fail "stderr closed: descriptor 2 is $(readlink /proc/"$pid"/fd/2)"
+  # The program found descriptor 2 closed and put /dev/null there (it holds it back
+  # while the picture is up): nothing on the way kept it open.
+  for fd in /proc/"$pid"/fd/*; do readlink "$fd"; done | grep -qx /dev/null \
+    && pass "stderr closed: the program started with it closed" || fail "stderr closed: it reached the program open"
   before=$(cpu_ticks "$pid")
   sleep 2
   after=$(cpu_ticks "$pid")
