@@ -18,6 +18,7 @@ tm() { tmux -L "$SOCKET" "$@" 2>>"$WORK/tmux.log"; }
 source "$(dirname "$0")/lib.sh"
 make_starter "$WORK"
 colours_of() { tm capture-pane -e -p -t "$1"; }
+invisible_blinks() { colours_of "$1" | perl "$(dirname "$0")/invisible_blink.pl"; }  # PANE: how many cells
 # A pane running a plain shell, with the program's status written to a file at its end.
 new_pane() {  # NAME COLUMNS ROWS: a session of its own, so that it has its own size
   tm new-session -d -s "$1" -x "$2" -y "$3" "bash --norc --noprofile"
@@ -137,12 +138,17 @@ wait_for box "QUENTARBLOOMS" 8 && pass "mode F draws the credits box" || fail "b
 if screen_of box | grep -q '╔═══════════════════════╗'; then pass "box frame in box-drawing characters"; else fail "box frame"; fi
 # Mode D has no wait: what a person sees are frames taken while its chains are
 # being written. Most of them show names (black ones are never drawn).
+# Colour 16 is blinking black: its names, and the screen cleared after a chain in
+# it, are black on black, and reach the terminal without blink.
 words=0
+blinking=0
 for _ in $(seq 40); do
   screen_of names | grep -qE 'Deoxyrilonucleicacid|Ademine|Cytasine|Thynine|Guanine' && words=$((words + 1))
+  [ "$(invisible_blinks names)" -eq 0 ] || blinking=$((blinking + 1))
   sleep 0.1
 done
 [ $words -gt 20 ] && pass "mode D: names in $words of 40 captures" || fail "mode D shows names in only $words of 40 captures"
+[ $blinking -eq 0 ] && pass "mode D: no invisible cell blinks" || fail "mode D: invisible cells blink in $blinking of 40 captures"
 colours_of names | grep -qE $'\e\\[38;5;(16|19|34|37|124|127|130|248|240|63|83|87|203|207|227|231)m' \
   && pass "mode D: names in the PC's colours" || { fail "mode D colours"; colours_of names | cat -v; }
 sleep 3.5  # the rest of the typed lines and the pause, then the stream runs
