@@ -2,6 +2,7 @@
 // is left must be, bit for bit, what doing every round or placement leaves.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -262,6 +263,99 @@ TEST(PacedFastNamesMode, FramesShowChainsPartlyWrittenAndNowAndThenCleared) {
   EXPECT_GT(with_words, frames * 3 / 4);
   // And the pace is kept: 600 frames are ten seconds.
   EXPECT_NEAR(run.console.NowSeconds(), 1.0 + 10.0 + 5.0, 0.5);
+}
+
+// How far the stream has gone between two frames: the draws of the generator from
+// one state to the other (each round or placement makes four).
+std::int64_t DrawsBetween(Random from, std::uint32_t to) {
+  std::int64_t draws = 0;
+  for (; from.state() != to; ++draws) {
+    if (draws > (1 << 24)) return -1;  // never reached
+    from.Next();
+  }
+  return draws;
+}
+
+using ModeFunction = void (*)(ShowState&);
+
+// Units a virtual second of a mode's loop done one by one, each operation taking
+// `operation_ns`: the machine's pace as the plain loop gives it.
+double PlainPace(char key, ModeFunction mode, double operation_ns) {
+  struct Enough {};
+  constexpr std::int64_t kUnits = 200'000;
+  SimulatedShow run(45296.0);
+  run.StartUpChoosing(key);
+  run.console.SetOperationCost(operation_ns);
+  std::int64_t units = 0;
+  double start = 0;
+  run.console.OnWork([&] {
+    if (units == 0) start = run.console.NowSeconds();
+    if (++units > kUnits) throw Enough{};
+  });
+  EXPECT_THROW(mode(run.show), Enough);
+  return static_cast<double>(kUnits) / (run.console.NowSeconds() - start);
+}
+
+// The pace a paced show keeps, read off its frames: the units between one frame
+// and the next, times 60, for the frames of the mode's loop one after another.
+struct PacedFrame {
+  double seconds;
+  Random generator;
+};
+
+std::vector<double> PaceBetweenFrames(const std::vector<PacedFrame>& frames) {
+  std::vector<double> paces;
+  for (std::size_t i = 1; i < frames.size(); ++i) {
+    const std::int64_t draws = DrawsBetween(frames[i - 1].generator, frames[i].generator.state());
+    paces.push_back(static_cast<double>(draws) / 4.0 * 60.0);
+  }
+  return paces;
+}
+
+// The console's pace clock against the virtual machine: the screen moves as fast
+// as the plain loop goes at the same operation cost.
+TEST(PacedModes, TheScreenMovesAtThePlainLoopsPaceOnTheVirtualClock) {
+  struct Case {
+    char key;
+    ModeFunction mode;
+    double operation_ns;
+  };
+  const Case cases[] = {
+      {'A', FastMode, 500.0},
+      {'A', FastMode, 2000.0},
+      {'D', FastNamesMode, 500.0},
+      {'D', FastNamesMode, 1500.0},
+  };
+  for (const Case& c : cases) {
+    struct Enough {};
+    const double plain = PlainPace(c.key, c.mode, c.operation_ns);
+    SimulatedShow run(45296.0);
+    run.StartUpChoosing(c.key);
+    run.console.SetOperationCost(c.operation_ns);
+    run.console.KeepMachinePace();
+    bool in_mode = false;
+    run.console.OnWork([&] { in_mode = true; });
+    std::vector<PacedFrame> frames;
+    run.console.OnFrame([&](const Screen&, std::int64_t) {
+      if (!in_mode) return;  // the opening's frames
+      frames.push_back({run.console.NowSeconds(), run.console.random()});
+      if (frames.size() == 150) throw Enough{};
+    });
+    EXPECT_THROW(c.mode(run.show), Enough);
+    const std::vector<double> paces = PaceBetweenFrames(frames);
+    // The first frames come while the pace is being found.
+    int off = 0;
+    std::string first_off;
+    for (std::size_t i = 30; i < paces.size(); ++i) {
+      if (std::abs(paces[i] / plain - 1.0) <= 0.03) continue;
+      if (off++ == 0) {
+        first_off = "frame " + std::to_string(i) + " at " + std::to_string(frames[i + 1].seconds) +
+                    " s: " + std::to_string(paces[i]) + " units/s";
+      }
+    }
+    EXPECT_EQ(off, 0) << c.key << " at " << c.operation_ns << " ns an operation, the plain loop "
+                      << plain << " units/s; first off: " << first_off;
+  }
 }
 
 TEST(PacedModes, EscapeWakesTheModeAndEndsItOnThatRoundsPicture) {
