@@ -2,7 +2,6 @@
 // is left must be, bit for bit, what doing every round or placement leaves.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -319,12 +318,16 @@ TEST(PacedModes, TheScreenMovesAtThePlainLoopsPaceOnTheVirtualClock) {
     char key;
     ModeFunction mode;
     double operation_ns;
+    double low, high;  // the ratio to the plain loop's pace
   };
+  // Every round of mode A makes the same operations, so its every stretch gives the
+  // machine's pace exactly. Placements of mode D differ (a restart writes nothing),
+  // and the fastest stretch of two seconds is one that had a few more restarts.
   const Case cases[] = {
-      {'A', FastMode, 500.0},
-      {'A', FastMode, 2000.0},
-      {'D', FastNamesMode, 500.0},
-      {'D', FastNamesMode, 1500.0},
+      {'A', FastMode, 500.0, 0.99, 1.01},
+      {'A', FastMode, 2000.0, 0.99, 1.01},
+      {'D', FastNamesMode, 500.0, 0.98, 1.06},
+      {'D', FastNamesMode, 1500.0, 0.98, 1.06},
   };
   for (const Case& c : cases) {
     struct Enough {};
@@ -347,7 +350,7 @@ TEST(PacedModes, TheScreenMovesAtThePlainLoopsPaceOnTheVirtualClock) {
     int off = 0;
     std::string first_off;
     for (std::size_t i = 30; i < paces.size(); ++i) {
-      if (std::abs(paces[i] / plain - 1.0) <= 0.03) continue;
+      if (paces[i] >= c.low * plain && paces[i] <= c.high * plain) continue;
       if (off++ == 0) {
         first_off = "frame " + std::to_string(i) + " at " + std::to_string(frames[i + 1].seconds) +
                     " s: " + std::to_string(paces[i]) + " units/s";
@@ -355,6 +358,74 @@ TEST(PacedModes, TheScreenMovesAtThePlainLoopsPaceOnTheVirtualClock) {
     }
     EXPECT_EQ(off, 0) << c.key << " at " << c.operation_ns << " ns an operation, the plain loop "
                       << plain << " units/s; first off: " << first_off;
+  }
+}
+
+// The virtual machine changes speed as the show runs: loaded at the start, then
+// idle, slowed down, and sped up. The pace follows the fastest stretch of the last
+// two seconds: up at once, down two seconds after the machine.
+TEST(PacedModes, ThePaceFollowsTheFastestStretchOfTheLastTwoSeconds) {
+  constexpr double kCost = 500.0;  // ns an operation at the machine's own speed
+  struct Phase {
+    double from;  // seconds from the mode's first unit
+    double cost;  // times kCost
+  };
+  const Phase phases[] = {{0.0, 3.0}, {1.0, 1.0}, {4.0, 2.0}, {7.0, 0.5}};
+  struct Expected {
+    double from, to;  // seconds from the mode's first unit
+    double pace;      // times the plain loop's at kCost
+  };
+  const Expected expected[] = {
+      {0.1, 1.0, 1.0 / 3.0},
+      {1.05, 4.0, 1.0},
+      {4.0, 5.95, 1.0},  // the stretches before the slow-down still count
+      {6.05, 7.0, 0.5},
+      {7.05, 10.0, 2.0},
+  };
+  struct Case {
+    char key;
+    ModeFunction mode;
+    double low, high;  // as in the test above
+  };
+  const Case cases[] = {{'A', FastMode, 0.99, 1.01}, {'D', FastNamesMode, 0.98, 1.06}};
+  for (const Case& c : cases) {
+    struct Enough {};
+    const double plain = PlainPace(c.key, c.mode, kCost);
+    SimulatedShow run(45296.0);
+    run.StartUpChoosing(c.key);
+    run.console.KeepMachinePace();
+    double start = -1;
+    run.console.OnWork([&] {
+      if (start < 0) start = run.console.NowSeconds();
+      const double t = run.console.NowSeconds() - start;
+      for (const Phase& phase : phases) {
+        if (t >= phase.from) run.console.SetOperationCost(phase.cost * kCost);
+      }
+    });
+    std::vector<PacedFrame> frames;
+    run.console.OnFrame([&](const Screen&, std::int64_t) {
+      if (start < 0) return;  // the opening's frames
+      frames.push_back({run.console.NowSeconds() - start, run.console.random()});
+      if (frames.back().seconds > 10.0) throw Enough{};
+    });
+    EXPECT_THROW(c.mode(run.show), Enough);
+    const std::vector<double> paces = PaceBetweenFrames(frames);
+    for (const Expected& e : expected) {
+      int frames_in = 0, off = 0;
+      std::string first_off;
+      for (std::size_t i = 0; i < paces.size(); ++i) {
+        const double at = frames[i + 1].seconds;
+        if (at < e.from || at >= e.to) continue;
+        ++frames_in;
+        const double ratio = paces[i] / (e.pace * plain);
+        if (ratio >= c.low && ratio <= c.high) continue;
+        if (off++ == 0) first_off = std::to_string(ratio) + " at " + std::to_string(at) + " s";
+      }
+      EXPECT_GT(frames_in, 50 * (e.to - e.from)) << c.key << " from " << e.from << " s";
+      EXPECT_EQ(off, 0) << c.key << ": frames from " << e.from << " to " << e.to
+                        << " s should keep " << e.pace << " of the plain loop's pace; first off: "
+                        << first_off;
+    }
   }
 }
 
