@@ -10,7 +10,10 @@
 // the machine at that moment. A stretch of work is only ever slowed down (by other
 // programs, a slow core), never sped up, so the pace kept is the fastest stretch of
 // the last two seconds: it comes back at once when a load goes away, and follows a
-// machine that really got slower two seconds later.
+// machine that really got slower two seconds later. The first units after a sleep
+// or a jump run on a cold core (the first fifty rounds of mode A at less than half
+// its pace, see bench/pace_figures), so a stretch is timed from a quarter of the
+// way in.
 #pragma once
 
 #include <algorithm>
@@ -65,7 +68,9 @@ class Pacer {
   double units_per_ns_ = 0.0;
   std::int64_t next_frame_ns_ = 0;
 
+  bool started_ = false;
   bool in_stretch_ = false;
+  std::int64_t warm_from_ = 0;  // the units done once the core has warmed up
   std::int64_t stretch_ns_ = 0;
   std::int64_t stretch_units_ = 0;
   // The figures of the last kMemoryNs that no later one beats, fastest first.
@@ -76,11 +81,16 @@ template <class Clock>
 Pacer::Step Pacer::Next(std::int64_t done, std::int64_t shown, bool keys_waiting,
                         Clock&& now_ns) {
   if (fixed_) return Decide(done, shown, keys_waiting);
+  const std::int64_t warm_up = shown / 4;
   if (!Paced()) {
-    // The first `shown` units, which the first frame needs done anyway, give the first figure.
+    // The units the first frame needs done anyway give the first figure.
     if (!in_stretch_) {
-      BeginStretch(now_ns(), done);
-    } else if (done - stretch_units_ >= std::max(shown, kShortestStretch)) {
+      if (!started_) {
+        started_ = true;
+        warm_from_ = done + warm_up;
+      }
+      if (done >= warm_from_) BeginStretch(now_ns(), done);
+    } else if (done - stretch_units_ >= std::max(shown - warm_up, kShortestStretch)) {
       EndStretch(now_ns(), done);
       if (!Paced()) BeginStretch(now_ns(), done);
     }
@@ -89,14 +99,16 @@ Pacer::Step Pacer::Next(std::int64_t done, std::int64_t shown, bool keys_waiting
   const Step step = Decide(done, shown, keys_waiting);
   switch (step.kind) {
     case Step::kRun:
-      if (!in_stretch_) BeginStretch(now_ns(), done);
+      if (!in_stretch_ && done >= warm_from_) BeginStretch(now_ns(), done);
       break;
     case Step::kJump:
-      // The jump is no unit's work: the stretch starts after the unit that follows it.
+      // The jump is no unit's work.
       in_stretch_ = false;
+      warm_from_ = done + 1 + warm_up;
       break;
     case Step::kWait:
       if (in_stretch_) EndStretch(now_ns(), done);
+      warm_from_ = done + warm_up;
       break;
   }
   return step;
