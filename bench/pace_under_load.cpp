@@ -7,6 +7,8 @@
 // runs also times pace_figures' plain loop on those cores just before and after.
 //
 //   pace_under_load [runs, 3 by default] [cores, 0,1 by default]
+//
+// DNASAVER names another build of the program to measure.
 #include <signal.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -99,7 +101,8 @@ ShowRun RunShow(const std::string& cores, bool loaded, int number) {
                              std::to_string(number) + (loaded ? "-loaded" : "-idle");
   const std::string loops_file = (std::filesystem::temp_directory_path() / (socket + ".loops")).string();
   std::remove(loops_file.c_str());
-  std::string command = "exec " DNASAVER_PATH " --show A";
+  const char* program = std::getenv("DNASAVER");
+  std::string command = std::string("exec ") + (program != nullptr ? program : DNASAVER_PATH) + " --show A";
   if (loaded) {
     command = "for i in 1 2; do sh -c 'while :; do :; done' & echo $! >> " + loops_file +
               "; done; " + command;

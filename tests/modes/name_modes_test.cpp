@@ -104,6 +104,50 @@ TEST(NameChain, ARow23WordThatDoesNotFitLandsOnRow24AndScrollsTheScreenUp) {
   EXPECT_EQ(run.screen().RowText(1).substr(0, 3), "   ") << "row 1 scrolled away";
 }
 
+// Mode D placement by placement against what the generator says it writes: at the
+// start of every placement the screen holds the words of the chain so far, drawn
+// where their draws put them; a zero column or row starts the chain over and keeps
+// its words; after seven words the screen is cleared in the pair in force.
+TEST(FastNamesMode, EveryPlacementWritesWhatTheGeneratorDrewAndSevenWordsEndAChain) {
+  struct Enough {};
+  for (const double time_of_day : {0.0, 40000.0, 86399.0}) {
+    SimulatedShow run(time_of_day);
+    run.StartUpChoosing('D');
+    Screen want;
+    Random mirror;
+    int placements = 0, words = 0, chains = 0, restarts_after_words = 0;
+    run.console.OnWork([&] {
+      if (placements++ == 0) {  // the opening's screen, and the generator as the mode left it
+        want = run.screen();
+        mirror = run.console.random();
+      }
+      if (run.console.random().state() != mirror.state() || run.screen().Dump() != want.Dump()) {
+        ADD_FAILURE() << "at placement " << placements << " of mode D, " << words
+                      << " words into chain " << chains + 1 << ", from " << time_of_day << ":\n"
+                      << run.screen().Dump() << "\nwhere the generator's draws give\n"
+                      << want.Dump();
+        throw Enough{};
+      }
+      const Placement p{mirror.Below(79), mirror.Below(24), mirror.Below(17), mirror.Below(5)};
+      if (p.column == 0 || p.row == 0) {
+        restarts_after_words += words > 0;
+        words = 0;
+        return;
+      }
+      want.SetColour(p.colour, 0);
+      want.Locate(p.row, p.column);
+      want.PutLine(kWords[p.pick]);
+      if (++words == 7) {
+        want.ClearScreen();
+        words = 0;
+        if (++chains == 400) throw Enough{};
+      }
+    });
+    EXPECT_THROW(FastNamesMode(run.show), Enough);
+    EXPECT_GT(restarts_after_words, 20) << "chains that restarted after some words";
+  }
+}
+
 TEST(FastNamesMode, ChainClearAndKeyCheckEndOnAClearedScreen) {
   SimulatedShow run(40000.0);
   run.StartUpChoosing('d');
