@@ -47,27 +47,18 @@ State StateOf(SimulatedShow& run) {
   return state;
 }
 
-bool SlotsFull(const ShowState& show) {
-  for (const char letter : show.LetterSlots) {
-    if (letter == 0) return false;
-  }
-  return true;
-}
-
-// Mode A up to where it may first jump: its opening, then rounds until 500 rounds
-// have written four letters each, then `extra` rounds more.
+// Mode A up to where it may first jump, as the mode gets there itself (its opening,
+// then rounds until the screen is full of four-letter rounds), then `extra` rounds more.
 void StartFastMode(SimulatedShow& run, int extra) {
+  struct AtTheLoop {};
   run.StartUpChoosing('A');
-  ModeOpening(run.show, 'A');
-  for (int full = 0; full < 500;) {
-    if (SlotsFull(run.show)) ++full;
-    StreamRound(run.show);
-  }
+  run.console.OnWork([] { throw AtTheLoop{}; });
+  EXPECT_THROW(FastMode(run.show), AtTheLoop);
+  run.console.OnWork([] {});
   for (int i = 0; i < extra; ++i) StreamRound(run.show);
 }
 
 TEST(PacedFastMode, AJumpThenTheShownRoundsEqualEveryRoundOneByOne) {
-  int compared = 0;
   for (const double time_of_day : {0.0, 1234.56, 45296.0, 86399.9}) {
     for (const int extra : {0, 7, 13, 333}) {
       for (const std::int64_t rounds : {20, 40, 100, 480, 500, 2000, 12340, 1000000}) {
@@ -89,11 +80,9 @@ TEST(PacedFastMode, AJumpThenTheShownRoundsEqualEveryRoundOneByOne) {
                         << time_of_day << "\n"
                         << jumped.screen().Dump() << "\n"
                         << stepped.screen().Dump();
-        ++compared;
       }
     }
   }
-  EXPECT_EQ(compared, 128);
 }
 
 // Mode D from its opening, `chains` whole chains and `placements` placements into
@@ -130,7 +119,6 @@ struct NamesRun {
 };
 
 TEST(PacedFastNamesMode, AJumpRunOnToTheChainsEndEqualsEveryPlacementOneByOne) {
-  int compared = 0;
   for (const double time_of_day : {0.0, 777.0, 45296.0, 86399.9}) {
     for (const int start : {0, 1, 3, 6, 50}) {
       for (const std::int64_t jump : {1, 2, 5, 40, 160, 1000, 99999, 400000}) {
@@ -147,11 +135,9 @@ TEST(PacedFastNamesMode, AJumpRunOnToTheChainsEndEqualsEveryPlacementOneByOne) {
         ASSERT_EQ(StateOf(jumped.run), StateOf(stepped.run))
             << "jump of " << jump << " placements from placement " << start << " at "
             << time_of_day;
-        ++compared;
       }
     }
   }
-  EXPECT_EQ(compared, 160);
 }
 
 // A paced run next to a plain one from the same start. Every frame of the paced run
