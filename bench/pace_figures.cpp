@@ -71,15 +71,24 @@ class SleepingConsole : public Console {
   std::int64_t last_done_ = 0;
 };
 
-// The plain loop: every round one by one, for half a second.
+// The plain loop: every round one by one, for half a second, after a fifth of a
+// second untimed for the core to come up to speed.
 double PlainRoundsPerSecond() {
   SleepingConsole console(false);
   ShowState show(console);
+  console.stop_ns = Ns(CLOCK_MONOTONIC) + 200'000'000;
+  console.SeedRandom(12345.0);
+  for (int i = 0; i < 10; ++i) StreamRound(show);
+  try {
+    for (;;) {
+      StreamRound(show);
+      KeyCheck(show);
+    }
+  } catch (const Stop&) {
+  }
   std::int64_t rounds = 0;
   const std::int64_t start = Ns(CLOCK_MONOTONIC);
   console.stop_ns = start + 500'000'000;
-  console.SeedRandom(12345.0);
-  for (int i = 0; i < 10; ++i) StreamRound(show);
   try {
     for (;; ++rounds) {
       StreamRound(show);

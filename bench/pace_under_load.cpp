@@ -174,7 +174,8 @@ ShowRun RunShow(const std::string& cores, bool loaded, int number) {
   return run;
 }
 
-// pace_figures' plain loop on `cores`: the mean of the two it times.
+// pace_figures' plain loop on `cores`: the mean of the two it times, before and
+// after its own paced run.
 double PlainLoop(const std::string& cores) {
   const std::string out = Output("taskset -c " + cores + " " PACE_FIGURES_PATH " 1");
   double sum = 0;

@@ -143,8 +143,11 @@ TEST(PacedFastNamesMode, AJumpRunOnToTheChainsEndEqualsEveryPlacementOneByOne) {
 // A paced run next to a plain one from the same start. Every frame of the paced run
 // must be a screen that the plain run holds at some point: the point where the plain
 // run's generator stands where the paced one's does.
-template <class Mode>
-void ExpectEveryPacedFrameInThePlainRun(char key, Mode mode, double pace, int frames_wanted) {
+// `pace` is the fastest the paced run goes, in units a second; `keep_pace` sets its
+// console's pace before the mode starts, and is called again as each unit begins.
+template <class Mode, class KeepPace>
+void ExpectEveryPacedFrameInThePlainRun(char key, Mode mode, double pace, int frames_wanted,
+                                        KeepPace keep_pace) {
   struct Frame {
     std::uint32_t generator;
     std::string screen;
@@ -167,9 +170,12 @@ void ExpectEveryPacedFrameInThePlainRun(char key, Mode mode, double pace, int fr
   {
     SimulatedShow paced(45296.0);
     paced.StartUpChoosing(key);
-    paced.console.SetPace(pace);
+    keep_pace(paced.console);
     bool in_mode = false;
-    paced.console.OnWork([&] { in_mode = true; });
+    paced.console.OnWork([&] {
+      in_mode = true;
+      keep_pace(paced.console);
+    });
     paced.console.OnFrame([&](const Screen& screen, std::int64_t) {
       if (!in_mode) return;  // the opening's frames
       frames.push_back({paced.console.random().state(), picture(screen), screen.CursorRow(),
@@ -211,11 +217,29 @@ void ExpectEveryPacedFrameInThePlainRun(char key, Mode mode, double pace, int fr
 
 TEST(PacedFastMode, EveryFrameIsAScreenOfThePlainRun) {
   // 60,000 rounds a second: a jump of about 500 rounds before each frame.
-  ExpectEveryPacedFrameInThePlainRun('A', FastMode, 60000.0, 120);
+  ExpectEveryPacedFrameInThePlainRun('A', FastMode, 60000.0, 120, [](SimulatedConsole& console) {
+    if (console.WorkDone() == 0) console.SetPace(60000.0);
+  });
 }
 
 TEST(PacedFastNamesMode, EveryFrameIsAScreenOfThePlainRun) {
-  ExpectEveryPacedFrameInThePlainRun('D', FastNamesMode, 30000.0, 120);
+  ExpectEveryPacedFrameInThePlainRun('D', FastNamesMode, 30000.0, 120,
+                                     [](SimulatedConsole& console) {
+                                       if (console.WorkDone() == 0) console.SetPace(30000.0);
+                                     });
+}
+
+// And so while the pace follows a machine that slows down and speeds up: the
+// operation cost changes every half second between 500 ns and 1.5 us (the fastest,
+// mode A at about 200,000 rounds a second, mode D at about 250,000 placements).
+TEST(PacedModes, EveryFrameIsAScreenOfThePlainRunWhileThePaceFollowsTheMachine) {
+  auto varying = [](SimulatedConsole& console) {
+    if (console.WorkDone() == 0) console.KeepMachinePace();
+    const double costs[] = {500.0, 1500.0, 1000.0, 500.0, 1500.0};
+    console.SetOperationCost(costs[static_cast<int>(console.NowSeconds() * 2) % 5]);
+  };
+  ExpectEveryPacedFrameInThePlainRun('A', FastMode, 210000.0, 300, varying);
+  ExpectEveryPacedFrameInThePlainRun('D', FastNamesMode, 270000.0, 300, varying);
 }
 
 TEST(PacedFastNamesMode, FramesShowChainsPartlyWrittenAndNowAndThenCleared) {
