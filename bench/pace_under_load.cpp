@@ -104,7 +104,7 @@ ShowRun RunShow(const std::string& cores, bool loaded, int number) {
   const char* program = std::getenv("DNASAVER");
   std::string command = std::string("exec ") + (program != nullptr ? program : DNASAVER_PATH) + " --show A";
   if (loaded) {
-    command = "for i in 1 2; do sh -c 'while :; do :; done' & echo $! >> " + loops_file +
+    command = "for i in 1 2; do sh -c 'while :; do :; done' & echo \\$! >> " + loops_file +
               "; done; " + command;
   }
   const std::string tmux = "tmux -L " + socket + " -f /dev/null ";
@@ -141,8 +141,10 @@ ShowRun RunShow(const std::string& cores, bool loaded, int number) {
   if (loaded) {
     std::this_thread::sleep_until(begun + std::chrono::seconds(1));
     std::ifstream loops(loops_file);
-    for (pid_t pid = 0; loops >> pid;) kill(pid, SIGKILL);
+    int killed = 0;
+    for (pid_t pid = 0; loops >> pid;) killed += kill(pid, SIGKILL) == 0;
     std::remove(loops_file.c_str());
+    if (killed != 2) std::fprintf(stderr, "pace_under_load: ended %d busy loops of 2\n", killed);
   }
   std::this_thread::sleep_until(begun + std::chrono::seconds(10));
   std::vector<Capture> captures;
