@@ -99,18 +99,20 @@ struct ShowRun {
 ShowRun RunShow(const std::string& cores, bool loaded, int number) {
   const std::string socket = "dnasaver-pace-" + std::to_string(getpid()) + "-" +
                              std::to_string(number) + (loaded ? "-loaded" : "-idle");
-  const std::string loops_file = (std::filesystem::temp_directory_path() / (socket + ".loops")).string();
+  const std::string loops_file =
+      (std::filesystem::temp_directory_path() / (socket + ".loops")).string();
   std::remove(loops_file.c_str());
   const char* program = std::getenv("DNASAVER");
-  std::string command = std::string("exec ") + (program != nullptr ? program : DNASAVER_PATH) + " --show A";
+  std::string command =
+      std::string("exec ") + (program != nullptr ? program : DNASAVER_PATH) + " --show A";
   if (loaded) {
     command = "for i in 1 2; do sh -c 'while :; do :; done' & echo \\$! >> " + loops_file +
               "; done; " + command;
   }
   const std::string tmux = "tmux -L " + socket + " -f /dev/null ";
-  std::system(("taskset -c " + cores + " " + tmux + "new-session -d -x 80 -y 25 \"" + command +
-               "\"")
-                  .c_str());
+  std::system(
+      ("taskset -c " + cores + " " + tmux + "new-session -d -x 80 -y 25 \"" + command + "\"")
+          .c_str());
   auto pane = [&] { return Output(tmux + "capture-pane -p 2>/dev/null"); };
 
   // The show has begun once a whole row is stream and the intro's title is gone.
@@ -160,7 +162,8 @@ ShowRun RunShow(const std::string& cores, bool loaded, int number) {
   // Two captures whose span is under a frame hold the same frame or two frames
   // one after the other.
   std::vector<std::optional<std::int64_t>> positions;
-  for (const Capture& capture : captures) positions.push_back(StreamPosition(StreamLetters(capture.pane)));
+  for (const Capture& capture : captures)
+    positions.push_back(StreamPosition(StreamLetters(capture.pane)));
   std::vector<std::int64_t> one_frame;
   for (std::size_t i = 1; i < captures.size(); ++i) {
     if (!positions[i - 1] || !positions[i]) continue;
