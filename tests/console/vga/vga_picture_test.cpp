@@ -164,17 +164,9 @@ TEST(VgaPicture, EveryCellInItsPaletteColoursAndBlinkingOnlyInTheOnPhase) {
       EXPECT_EQ(picture.At(x, y + 3), shown ? kVgaPalette[colour % 16] : background) << colour;
       EXPECT_EQ(picture.At(x + 3, y + 3), background) << colour;
     }
-    EXPECT_EQ(picture.At(719, 399), kVgaPalette[0]) << "an untouched cell is black";
-  }
-}
-
-TEST(VgaPicture, PaletteIsTheVgaOne) {
-  const std::uint32_t want[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                                  0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                                  0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-  for (int i = 0; i < 16; ++i) {
-    const Rgb& c = kVgaPalette[static_cast<std::size_t>(i)];
-    EXPECT_EQ(static_cast<std::uint32_t>(c.red << 16 | c.green << 8 | c.blue), want[i]) << i;
+    // The palette's other fifteen colours are checked where the terminal sends them as
+    // 24-bit values; black, sent there as a near black, is checked here.
+    EXPECT_EQ(picture.At(719, 399), (Rgb{0, 0, 0})) << "an untouched cell is black";
   }
 }
 
