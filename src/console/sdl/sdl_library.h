@@ -12,10 +12,12 @@ namespace dnasaver {
   X(SetHint)                      \
   X(InitSubSystem)                \
   X(QuitSubSystem)                \
+  X(WasInit)                      \
   X(GetError)                     \
   X(LogSetOutputFunction)         \
   X(CreateWindow)                 \
   X(CreateWindowFrom)             \
+  X(ShowSimpleMessageBox)         \
   X(DestroyWindow)                \
   X(GetWindowFlags)               \
   X(SetWindowFullscreen)          \
@@ -53,5 +55,7 @@ struct SdlLibrary {
 // messages would land on the terminal. Null when the library or any of the
 // functions is missing. The library stays loaded until the program ends.
 const SdlLibrary* LoadSdl();
+// The same once LoadSdl has loaded it, or null: never loads it.
+const SdlLibrary* LoadedSdl();
 
 }  // namespace dnasaver
