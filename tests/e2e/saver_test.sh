@@ -19,7 +19,8 @@ failures=0
 source "$(dirname "$0")/lib.sh"
 [ -n "${DISPLAY:-}" ] || { echo "FAIL: no DISPLAY; run this under xvfb-run"; exit 1; }
 printf 'leak:libdbus-1.so\n' >"$WORK/lsan.supp"
-export LSAN_OPTIONS="suppressions=$WORK/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# The sanitizers' summary of what was let pass would count as output on stderr.
+export LSAN_OPTIONS="suppressions=$WORK/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 # forget PID: a child that has been waited for; its number may go to another process.
 forget() {
@@ -105,8 +106,8 @@ for show in E F; do
   frame "$show-opening" 7 TERM --show "$show"
   frame "$show-loop" 10 TERM --show "$show"
 done
-# The window taken away: the show ends as when its own window is closed, unless the
-# framework's signal came first.
+# The window taken away: the show ends at once, as when its own window is closed,
+# unless the framework's signal came first.
 frame destroyed-in-hold 3 destroy
 frame destroyed-in-A 15 destroy --show A
 frame destroyed-in-F 10 destroy --show F
@@ -117,11 +118,7 @@ for name in "${framed[@]}"; do
   case $name in
     *-INT) expect_end "$name" 130 ;;
     *-HUP) expect_end "$name" 129 ;;
-    destroyed-*)
-      line=$(grep -E '^(status|running)' "$WORK/$name.out")
-      [[ "$line" = "status 0 after "* ]] && pass "$name: $line" || fail "$name: expected status 0, got '$line'"
-      [ -s "$WORK/$name.err" ] && fail "$name: stderr: $(head -c 600 "$WORK/$name.err")"
-      ;;
+    destroyed-*) expect_end "$name" 0 ;;
     *) expect_end "$name" 143 ;;
   esac
 done

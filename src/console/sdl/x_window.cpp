@@ -19,6 +19,9 @@ struct XLibrary {
   decltype(&XGetWindowAttributes) get_window_attributes = nullptr;
   decltype(&XSetErrorHandler) set_error_handler = nullptr;
   decltype(&XConnectionNumber) connection_number = nullptr;
+  decltype(&XSelectInput) select_input = nullptr;
+  decltype(&XPending) pending = nullptr;
+  decltype(&XNextEvent) next_event = nullptr;
 };
 
 const XLibrary* LoadX() {
@@ -38,6 +41,9 @@ const XLibrary* LoadX() {
     find(found.get_window_attributes, "XGetWindowAttributes");
     find(found.set_error_handler, "XSetErrorHandler");
     find(found.connection_number, "XConnectionNumber");
+    find(found.select_input, "XSelectInput");
+    find(found.pending, "XPending");
+    find(found.next_event, "XNextEvent");
     return all ? &found : nullptr;
   }();
   return x;
@@ -45,6 +51,7 @@ const XLibrary* LoadX() {
 
 std::atomic<unsigned long> g_watched{0};
 std::atomic<bool> g_gone{false};
+Display* g_watch = nullptr;  // the connection that watches the window
 
 // Xlib calls it on the thread whose request failed, from inside Xlib: it only notes.
 int OnXError(Display*, XErrorEvent* error) {
@@ -64,8 +71,6 @@ bool TakeXErrors() {
   return true;
 }
 
-void WatchXWindow(std::uint64_t window) { g_watched = static_cast<unsigned long>(window); }
-
 bool XWindowGone() { return g_gone; }
 
 std::uint64_t FindXWindow(std::uint64_t id, std::string& why) {
@@ -81,18 +86,42 @@ std::uint64_t FindXWindow(std::uint64_t id, std::string& why) {
     return 0;
   }
   const Window window = id != 0 ? static_cast<Window>(id) : x->default_root_window(display);
+  g_watched = window;
+  // Its destruction is told to every client that asks; asked before the check, it
+  // cannot slip between the two.
+  x->select_input(display, window, StructureNotifyMask);
   XWindowAttributes attributes{};
   // A round trip: with the errors taken, a window that is not there only gives 0.
   const Status there = x->get_window_attributes(display, window, &attributes);
-  x->close_display(display);
-  if (there == 0) {
-    char text[96];
-    std::snprintf(text, sizeof text, "no window 0x%lx on the X display '%s'", window,
-                  display_name.c_str());
-    why = text;
-    return 0;
+  if (there != 0) {
+    g_watch = display;
+    return window;
   }
-  return window;
+  x->close_display(display);
+  char text[96];
+  std::snprintf(text, sizeof text, "no window 0x%lx on the X display '%s'", window,
+                display_name.c_str());
+  why = text;
+  return 0;
+}
+
+int XWatchConnection() { return g_watch != nullptr ? LoadX()->connection_number(g_watch) : -1; }
+
+void ReadXWatch() {
+  if (g_watch == nullptr) return;
+  const XLibrary* x = LoadX();
+  while (x->pending(g_watch) > 0) {
+    XEvent event;
+    x->next_event(g_watch, &event);
+    if (event.type == DestroyNotify && event.xdestroywindow.window == g_watched.load())
+      g_gone = true;
+  }
+}
+
+void EndXWatch() {
+  if (g_watch == nullptr) return;
+  LoadX()->close_display(g_watch);
+  g_watch = nullptr;
 }
 
 int XConnectionOf(SDL_Window* window) {

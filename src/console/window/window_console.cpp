@@ -186,8 +186,10 @@ struct WindowConsole::Impl {
     SDL_Event event;
     while (sdl.PollEvent(&event) == 1) HandleEvent(keys, event);
     CheckSignals();
+    if (!handed_over) return;
+    ReadXWatch();
     // The framework took its window away: the show is over, as when a window is closed.
-    if (handed_over && XWindowGone()) throw ProgramEnd{0};
+    if (XWindowGone()) throw ProgramEnd{0};
   }
   void ToggleFullScreen() {
     const bool full = (sdl.GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
@@ -371,7 +373,6 @@ void WindowConsole::Impl::Open(const WindowOptions& options) {
     std::string why;
     const std::uint64_t id = FindXWindow(options.window_id, why);
     if (id == 0) throw WindowUnusable(why);
-    WatchXWindow(id);
     // A window made by another client may have no visual that GL could use anyway.
     m.window = sdl.CreateWindowFrom(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(id)));
     if (m.window != nullptr) m.x_connection = XConnectionOf(m.window);
@@ -425,6 +426,7 @@ void WindowConsole::Close() {
   m.window = nullptr;
   if (m.video) m.sdl.QuitSubSystem(SDL_INIT_VIDEO);
   m.video = false;
+  if (m.handed_over) EndXWatch();
 }
 
 RgbPicture WindowConsole::ReadBack(BlinkPhase phase) {
@@ -482,12 +484,17 @@ void WindowConsole::WaitUntil(std::int64_t deadline_ns) {
 }
 
 // Until the X connection has something, a signal came or `ms` (-1: no limit) is over.
+// The window's destruction, told on a connection of its own, also ends the wait.
 void WindowConsole::Impl::WaitHandedOver(int ms) {
-  pollfd watched[2] = {{g_wake_pipe[0], POLLIN, 0}, {x_connection, POLLIN, 0}};
-  poll(watched, x_connection >= 0 ? 2 : 1, ms);  // a signal here ends it too (EINTR)
+  // Negative descriptors are skipped.
+  pollfd watched[3] = {{g_wake_pipe[0], POLLIN, 0},
+                       {x_connection, POLLIN, 0},
+                       {XWatchConnection(), POLLIN, 0}};
+  poll(watched, 3, ms);  // a signal here ends it too (EINTR)
   char bytes[64];
   while (read(g_wake_pipe[0], bytes, sizeof bytes) > 0) {
   }
+  ReadXWatch();
 }
 
 // Between waits, a frame shows the screen as it stands at the operation where it
