@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 #include <optional>
+#include <string>
 
 #include "console/terminal/terminal_console.h"
 #include "console/window/window_console.h"
@@ -20,7 +21,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: dnasaver [--show X] [--window | --fullscreen | --window-id ID]\n"
+    "Usage: dnasaver [--show X] [--window | --fullscreen | --window-id ID | --root]\n"
     "       dnasaver --help | --version\n";
 
 // Whether what was printed reached standard output; says why not on stderr.
@@ -41,6 +42,10 @@ int Usage(const char* argument, bool stdout_closed) {
         "  --fullscreen    the same over the whole screen (Alt+Enter switches)\n"
         "  --window-id ID  draw into the X window ID, as a desktop screensaver; reads no\n"
         "                  keys, and runs show F unless --show says otherwise\n"
+        "  --root          the same in the window XSCREENSAVER_WINDOW names, or else in\n"
+        "                  the root window\n"
+        "  -root, -window, -window-id ID, --show=X, --window-id=ID\n"
+        "                  the same, as screensaver frameworks write them\n"
         "  --help          print this help and exit\n"
         "  --version       print the version and exit\n",
         kUsage);
@@ -60,15 +65,28 @@ char ShowLetter(const char* value) {
   return (letter >= 'A' && letter <= 'F' && value[1] == '\0') ? letter : 0;
 }
 
-// The show in a window; -1 when none could be opened and `quiet` says to say nothing.
-int RunInWindow(const dnasaver::WindowOptions& options, char show_letter, bool quiet) {
+// A failure of the window, on stderr and, for a user started from a menu, in a box.
+int WindowFailed(const std::string& message, bool box) {
+  std::fprintf(stderr, "dnasaver: %s\n", message.c_str());
+  if (box) dnasaver::ShowErrorBox(message.c_str());
+  return 1;
+}
+
+// The show in a window. When none can be opened and `unusable` is given, says nothing
+// and returns -1 with the reason there.
+int RunInWindow(const dnasaver::WindowOptions& options, char show_letter,
+                std::string* unusable = nullptr) {
+  // A framework's window shows no box: the framework reports a hack's failure itself.
+  const bool box = options.kind != dnasaver::WindowOptions::Kind::kHandedOver;
   std::optional<dnasaver::WindowConsole> console;
   try {
     console.emplace(options);
-  } catch (const dnasaver::WindowUnusable& error) {
-    if (quiet) return -1;
-    std::fprintf(stderr, "dnasaver: %s\n", error.what());
-    return 1;
+  } catch (const std::exception& error) {  // WindowUnusable, and whatever else
+    if (unusable != nullptr) {
+      *unusable = error.what();
+      return -1;
+    }
+    return WindowFailed(error.what(), box);
   }
   try {
     dnasaver::ShowState show(*console);
@@ -79,16 +97,30 @@ int RunInWindow(const dnasaver::WindowOptions& options, char show_letter, bool q
   } catch (const dnasaver::IllegalFunctionCall& error) {
     console->Close();
     std::fprintf(stderr, "%s\n", error.what());
+    if (box) dnasaver::ShowErrorBox(error.what());
     return 1;
   } catch (const dnasaver::Interrupted& interrupted) {
     console->Close();
     dnasaver::TerminalConsole::EndBySignal(interrupted.signal);
   } catch (const std::exception& error) {
     console->Close();
-    std::fprintf(stderr, "dnasaver: %s\n", error.what());
-    return 1;
+    return WindowFailed(error.what(), box);
   }
   return 0;
+}
+
+// The value of `name` at argv[i], as "NAME VALUE" or "NAME=VALUE", stepping i over
+// it; null when argv[i] is not that option, "" when its value is missing.
+const char* OptionValue(const char* name, int argc, char** argv, int& i) {
+  const std::size_t length = std::strlen(name);
+  if (std::strncmp(argv[i], name, length) != 0) return nullptr;
+  if (argv[i][length] == '=') return argv[i] + length + 1;
+  if (argv[i][length] != '\0') return nullptr;
+  return i + 1 < argc ? argv[++i] : "";
+}
+
+bool Is(const char* argument, const char* one, const char* other) {
+  return std::strcmp(argument, one) == 0 || std::strcmp(argument, other) == 0;
 }
 
 }  // namespace
@@ -97,21 +129,25 @@ int main(int argc, char** argv) {
   using dnasaver::TerminalConsole;
   const unsigned closed = dnasaver::OpenStandardStreams();
   char show_letter = 0;
-  bool window = false, full_screen = false;
+  bool window = false, full_screen = false, root = false;
   std::uint64_t window_id = 0;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--show") == 0) {
-      show_letter = i + 1 < argc ? ShowLetter(argv[++i]) : 0;
+    const char* value = nullptr;
+    if ((value = OptionValue("--show", argc, argv, i)) != nullptr) {
+      show_letter = ShowLetter(value);
       if (show_letter == 0 || (i + 1 < argc && argv[i + 1][0] != '-')) {
         std::fprintf(stderr, "dnasaver: --show takes one letter from A to F\n%s", kUsage);
         return 2;
       }
-    } else if (std::strcmp(argv[i], "--window") == 0) {
+    } else if (Is(argv[i], "--window", "-window")) {
       window = true;
     } else if (std::strcmp(argv[i], "--fullscreen") == 0) {
       full_screen = true;
-    } else if (std::strcmp(argv[i], "--window-id") == 0) {
-      window_id = i + 1 < argc ? dnasaver::ParseWindowId(argv[++i]) : 0;
+    } else if (Is(argv[i], "--root", "-root")) {
+      root = true;
+    } else if ((value = OptionValue("--window-id", argc, argv, i)) != nullptr ||
+               (value = OptionValue("-window-id", argc, argv, i)) != nullptr) {
+      window_id = dnasaver::ParseWindowId(value);
       if (window_id == 0) {
         std::fprintf(stderr, "dnasaver: --window-id takes an X window id\n%s", kUsage);
         return 2;
@@ -120,24 +156,36 @@ int main(int argc, char** argv) {
       return Usage(argv[i], (closed & 2u) != 0);
     }
   }
-  // A screensaver framework names its window in the environment.
-  if (window_id == 0 && !window && !full_screen) window_id = dnasaver::HandedOverWindow();
-  if (window_id != 0) {
+  // A screensaver framework names its window in the environment; with --root the
+  // root window stands in when it names none.
+  const bool handed_over = window_id != 0 || root;
+  if (window_id == 0 && (root || (!window && !full_screen))) {
+    if (const char* text = dnasaver::HandedOverWindowText()) {
+      window_id = dnasaver::ParseWindowId(text);
+      if (window_id == 0) {
+        std::fprintf(stderr, "dnasaver: XSCREENSAVER_WINDOW='%s' is no X window id\n%s", text,
+                     kUsage);
+        return 2;
+      }
+    }
+  }
+  if (handed_over || window_id != 0) {
     dnasaver::WindowOptions options;
     options.kind = dnasaver::WindowOptions::Kind::kHandedOver;
-    options.window_id = window_id;
+    options.window_id = window_id;  // 0: the root window
     // No menu key will come there.
-    return RunInWindow(options, show_letter != 0 ? show_letter : 'F', false);
+    return RunInWindow(options, show_letter != 0 ? show_letter : 'F');
   }
   if (window || full_screen) {
     dnasaver::WindowOptions options;
     options.kind = full_screen ? dnasaver::WindowOptions::Kind::kFullScreen
                                : dnasaver::WindowOptions::Kind::kWindow;
-    return RunInWindow(options, show_letter, false);
+    return RunInWindow(options, show_letter);
   }
   // Started from a desktop's menu: no terminal, but a display.
+  std::string window_unusable;
   if (!dnasaver::OnTerminal() && dnasaver::DisplayNamed()) {
-    const int status = RunInWindow({}, show_letter, true);
+    const int status = RunInWindow({}, show_letter, &window_unusable);
     if (status >= 0) return status;
   }
   std::setlocale(LC_ALL, "");
@@ -168,6 +216,8 @@ int main(int argc, char** argv) {
     }
   } catch (const dnasaver::TerminalUnusable& error) {
     std::fprintf(stderr, "dnasaver: %s\n", error.what());
+    // No terminal either: a user started from a menu learns why the window failed.
+    if (!window_unusable.empty()) dnasaver::ShowErrorBox(window_unusable.c_str());
     return 1;
   }
   return 0;

@@ -12,7 +12,14 @@ DNASAVER=$(realpath "$2")
 HELPER=$(realpath "$3")
 WORK=$(mktemp -d)
 pids=()
+# Only what this script started and has not yet waited for: once waited for, a
+# child's number may belong to somebody else's process.
 cleanup() { for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null; done; rm -rf "$WORK"; }
+forget() {
+  local kept=() p
+  for p in "${pids[@]}"; do [ "$p" = "$1" ] || kept+=("$p"); done
+  pids=("${kept[@]}")
+}
 trap cleanup EXIT
 failures=0
 source "$(dirname "$0")/lib.sh"
@@ -41,6 +48,7 @@ ended() {
   done
   wait "$1"
   status=$?
+  forget "$1"
 }
 # window_of SECONDS: the id of the program's window, once it is mapped.
 window_of() {

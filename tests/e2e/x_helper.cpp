@@ -3,8 +3,27 @@
 //                               screensaver framework does, prints its id and waits
 //   x_helper close ID           asks window ID to close, as a window manager does
 //   x_helper colours FILE       counts a picture's pixels (an xwd file) per VGA colour
+//   x_helper named NAME         prints the ids of the top-level windows named NAME (in
+//                               _NET_WM_NAME, which SDL's message box alone sets)
+//   x_helper frame SECONDS ACTION PROGRAM [ARGUMENT...]
+//                               a stand-in screensaver framework: makes a window, starts
+//                               PROGRAM on it (XSCREENSAVER_WINDOW names it; %w in an
+//                               argument stands for its id, %d for it in decimal),
+//                               prints "window ID pid PID", and after SECONDS does
+//                               ACTION: TERM, INT or HUP sends that signal; destroy
+//                               destroys the window; TERM+destroy does both, in that
+//                               order; none does nothing. Then prints "status S after
+//                               MS ms" once the program has ended (S as a shell gives
+//                               it, 128 + the signal for a death by a signal), or
+//                               "running after MS ms" if it is still there 10 s later
+//                               (and then kills it).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdint>
@@ -52,6 +71,105 @@ int Close(Window window) {
   event.xclient.data.l[1] = CurrentTime;
   XSendEvent(display, window, False, NoEventMask, &event);
   XSync(display, False);
+  XCloseDisplay(display);
+  return 0;
+}
+
+int Named(const char* name) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return 1;
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+  const Atom net_name = XInternAtom(display, "_NET_WM_NAME", False);
+  for (unsigned i = 0; i < count; ++i) {
+    XTextProperty text{};
+    if (XGetTextProperty(display, children[i], &text, net_name) && text.value != nullptr) {
+      if (std::string(reinterpret_cast<char*>(text.value), text.nitems) == name)
+        std::printf("0x%lx\n", children[i]);
+      XFree(text.value);
+    }
+  }
+  if (children != nullptr) XFree(children);
+  XCloseDisplay(display);
+  return 0;
+}
+
+double Seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// The shell's status of an ended child, or -1 while it runs.
+int Reap(pid_t child) {
+  int status = 0;
+  if (waitpid(child, &status, WNOHANG) != child) return -1;
+  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+int Frame(double seconds, const std::string& action, char** program) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return 1;
+  const int screen = DefaultScreen(display);
+  const Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 640, 480,
+                                            0, BlackPixel(display, screen),
+                                            BlackPixel(display, screen));
+  XSelectInput(display, window, ButtonPressMask | ExposureMask | StructureNotifyMask);
+  XMapWindow(display, window);
+  XSync(display, False);
+  char id[32], decimal[32];
+  std::snprintf(id, sizeof id, "0x%lx", window);
+  std::snprintf(decimal, sizeof decimal, "%lu", window);
+  std::vector<std::string> words;
+  for (char** word = program; *word != nullptr; ++word) {
+    std::string text = *word;
+    if (const auto at = text.find("%w"); at != std::string::npos) text.replace(at, 2, id);
+    if (const auto at = text.find("%d"); at != std::string::npos) text.replace(at, 2, decimal);
+    words.push_back(text);
+  }
+  const pid_t child = fork();
+  if (child < 0) return 1;
+  if (child == 0) {
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    setenv("XSCREENSAVER_WINDOW", id, 1);
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, STDIN_FILENO);
+    dup2(null, STDOUT_FILENO);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  std::printf("window %s pid %d\n", id, static_cast<int>(child));
+  std::fflush(stdout);
+  const double start = Seconds();
+  int status = -1;
+  while (status < 0 && Seconds() - start < seconds) {
+    usleep(1000);
+    status = Reap(child);
+  }
+  if (status >= 0) {
+    std::printf("status %d before the action\n", status);
+    return 0;
+  }
+  const double acted = Seconds();
+  if (action == "TERM" || action == "TERM+destroy") kill(child, SIGTERM);
+  if (action == "INT") kill(child, SIGINT);
+  if (action == "HUP") kill(child, SIGHUP);
+  if (action == "destroy" || action == "TERM+destroy") {
+    XDestroyWindow(display, window);
+    XSync(display, False);
+  }
+  while ((status = Reap(child)) < 0 && Seconds() - acted < 10) usleep(250);
+  const double ms = (Seconds() - acted) * 1e3;
+  if (status < 0) {
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    std::printf("running after %.1f ms\n", ms);
+  } else {
+    std::printf("status %d after %.1f ms\n", status, ms);
+  }
   XCloseDisplay(display);
   return 0;
 }
@@ -115,6 +233,11 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "close") == 0)
     return Close(std::strtoul(argv[2], nullptr, 0));
   if (argc == 3 && std::strcmp(argv[1], "colours") == 0) return Colours(argv[2]);
-  std::fprintf(stderr, "usage: x_helper hold WIDTH HEIGHT | close ID | colours FILE\n");
+  if (argc == 3 && std::strcmp(argv[1], "named") == 0) return Named(argv[2]);
+  if (argc >= 5 && std::strcmp(argv[1], "frame") == 0)
+    return Frame(std::atof(argv[2]), argv[3], argv + 4);
+  std::fprintf(stderr,
+               "usage: x_helper hold WIDTH HEIGHT | close ID | colours FILE | named NAME |\n"
+               "       frame SECONDS ACTION PROGRAM [ARGUMENT...]\n");
   return 2;
 }

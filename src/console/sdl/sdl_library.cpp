@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <optional>
 
 namespace dnasaver {
@@ -27,10 +28,17 @@ std::optional<SdlLibrary> Load() {
 
 }  // namespace
 
+namespace {
+std::atomic<const SdlLibrary*> g_loaded{nullptr};
+}  // namespace
+
 const SdlLibrary* LoadSdl() {
   // Loaded once, whichever of the window and the speaker asks first.
   static const std::optional<SdlLibrary> sdl = Load();
+  if (sdl) g_loaded = &*sdl;
   return sdl ? &*sdl : nullptr;
 }
+
+const SdlLibrary* LoadedSdl() { return g_loaded; }
 
 }  // namespace dnasaver

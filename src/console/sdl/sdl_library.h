@@ -12,6 +12,7 @@ namespace dnasaver {
   X(SetHint)                      \
   X(InitSubSystem)                \
   X(QuitSubSystem)                \
+  X(WasInit)                      \
   X(GetError)                     \
   X(LogSetOutputFunction)         \
   X(CreateWindow)                 \
@@ -19,6 +20,7 @@ namespace dnasaver {
   X(SetWindowIcon)                \
   X(CreateRGBSurfaceWithFormatFrom) \
   X(FreeSurface)                  \
+  X(ShowSimpleMessageBox)         \
   X(DestroyWindow)                \
   X(GetWindowFlags)               \
   X(SetWindowFullscreen)          \
@@ -56,5 +58,7 @@ struct SdlLibrary {
 // messages would land on the terminal. Null when the library or any of the
 // functions is missing. The library stays loaded until the program ends.
 const SdlLibrary* LoadSdl();
+// The same once LoadSdl has loaded it, or null: never loads it.
+const SdlLibrary* LoadedSdl();
 
 }  // namespace dnasaver

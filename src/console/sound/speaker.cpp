@@ -11,6 +11,7 @@
 #include <cstdarg>
 
 #include "console/sdl/sdl_library.h"
+#include "console/sdl/sdl_threads.h"
 #include "console/sound/tone_synth.h"
 
 namespace dnasaver {
@@ -170,6 +171,9 @@ std::unique_ptr<Speaker> OpenSpeaker(std::int64_t (*clock_ns)()) {
   if (loaded == nullptr) return nullptr;
   const SdlLibrary& sdl = *loaded;
   QuietStderr quiet;
+  // The audio thread and the sound server's own start in here: none of them is to run
+  // the program's signal handlers, which must wake the main thread's wait.
+  const SignalsKeptFromThreads masked;
   QuietenAlsa();
   sdl.SetHint("SDL_AUDIO_DEVICE_APP_NAME", "dnasaver");
   if (sdl.InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;

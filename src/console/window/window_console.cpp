@@ -1,9 +1,11 @@
 #include "console/window/window_console.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -17,6 +19,8 @@
 #include <vector>
 
 #include "console/sdl/sdl_library.h"
+#include "console/sdl/sdl_threads.h"
+#include "console/sdl/x_window.h"
 #include "console/vga/built_in_font.h"
 #include "console/vga/vga_icon.h"
 #include "console/window/window_keys.h"
@@ -35,31 +39,72 @@ bool DisplayNamed() {
 }
 
 std::uint64_t ParseWindowId(const char* text) {
-  if (text == nullptr || *text == '\0' || *text == '-' || *text == '+') return 0;
-  errno = 0;
-  char* end = nullptr;
-  const unsigned long long id = std::strtoull(text, &end, 0);
-  if (errno != 0 || end == text || *end != '\0' || id > UINT32_MAX) return 0;  // X ids are 29 bits
-  return id;
+  if (text == nullptr) return 0;
+  const bool hex = text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  const char* digits = hex ? text + 2 : text;
+  // No leading zero in decimal: strtoul would read 010 as octal 8, and a reader as ten.
+  if (!hex && digits[0] == '0') return 0;
+  constexpr std::uint64_t kLargest = 0x1FFFFFFF;
+  std::uint64_t id = 0;
+  int count = 0;
+  for (const char* c = digits; *c != '\0'; ++c, ++count) {
+    int digit = -1;
+    if (*c >= '0' && *c <= '9') digit = *c - '0';
+    if (hex && *c >= 'a' && *c <= 'f') digit = *c - 'a' + 10;
+    if (hex && *c >= 'A' && *c <= 'F') digit = *c - 'A' + 10;
+    if (digit < 0) return 0;
+    id = id * (hex ? 16 : 10) + static_cast<std::uint64_t>(digit);
+    if (id > kLargest) return 0;
+  }
+  return count > 0 ? id : 0;
 }
 
-std::uint64_t HandedOverWindow() { return ParseWindowId(std::getenv("XSCREENSAVER_WINDOW")); }
+const char* HandedOverWindowText() {
+  const char* text = std::getenv("XSCREENSAVER_WINDOW");
+  return text != nullptr && *text != '\0' ? text : nullptr;
+}
+
+void ShowErrorBox(const char* message) {
+  // A terminal shows stderr to whoever started the program.
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+    if (isatty(fd)) return;
+  const SdlLibrary* sdl = LoadedSdl();
+  if (sdl == nullptr) return;
+  const StderrSilenced quiet;
+  sdl->ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "dnasaver", message, nullptr);
+}
 
 namespace {
 
 // The display the environment names, X first; left to itself SDL would go on to
 // try others, and might draw where nobody sees it. SDL_VIDEODRIVER still decides.
-bool OpenDisplay(const SdlLibrary& sdl) {
+// Throws WindowUnusable, saying why, when none opens.
+void OpenDisplay(const SdlLibrary& sdl) {
+  // The display libraries print their own complaints (libwayland about a socket that
+  // is not there); SDL's error says it in the program's words.
+  const StderrSilenced quiet;
   const char* chosen = std::getenv("SDL_VIDEODRIVER");
-  if (chosen != nullptr && *chosen != '\0') return sdl.InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (chosen != nullptr && *chosen != '\0') {
+    if (sdl.InitSubSystem(SDL_INIT_VIDEO) == 0) return;
+    throw WindowUnusable(std::string("cannot open the display: ") + sdl.GetError());
+  }
+  std::string unnamed, failed;
   for (const auto& [variable, driver] :
        {std::pair{"DISPLAY", "x11"}, std::pair{"WAYLAND_DISPLAY", "wayland"}}) {
     const char* value = std::getenv(variable);
-    if (value == nullptr || *value == '\0') continue;
+    if (value == nullptr || *value == '\0') {
+      unnamed += std::string(unnamed.empty() ? "" : " and ") + variable +
+                 (value == nullptr ? " is not set" : " is empty");
+      continue;
+    }
     sdl.SetHint(SDL_HINT_VIDEODRIVER, driver);
-    if (sdl.InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    if (sdl.InitSubSystem(SDL_INIT_VIDEO) == 0) return;
+    failed += std::string(failed.empty() ? "" : "; ") + value + ": " + sdl.GetError();
   }
-  return false;
+  if (!failed.empty()) throw WindowUnusable("cannot open the display " + failed);
+  if (unnamed == "DISPLAY is not set and WAYLAND_DISPLAY is not set")
+    unnamed = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+  throw WindowUnusable("cannot open a display: " + unnamed);
 }
 
 // The window shows the menu entry's icon. A window without one works as well, so a
@@ -74,15 +119,21 @@ void SetIcon(const SdlLibrary& sdl, SDL_Window* window) {
 }
 
 // ---------------------------------------------------------------- signals
-// The handler only notes the signal and wakes a small thread, which wakes the
-// window's wait with an event: SDL's own wait cannot be woken from a handler.
+// The handler only notes the signal and writes to a pipe. In a window of its own a
+// small thread reads it and wakes SDL's wait with an event, which a handler cannot
+// push; in a handed-over window, where SDL's wake-up message would go to the client
+// that made the window, the wait itself watches the pipe with the X connection.
+// SDL's threads start with these signals blocked, so the handler runs on the main
+// thread.
 
-volatile std::sig_atomic_t g_signal = 0;
+std::atomic<int> g_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the handler must not take a lock");
 int g_wake_pipe[2] = {-1, -1};
 constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 void OnEndSignal(int signal) {
-  if (g_signal == 0) g_signal = signal;
+  int none = 0;
+  g_signal.compare_exchange_strong(none, signal);
   const int saved = errno;
   const char byte = 's';
   [[maybe_unused]] const auto written = write(g_wake_pipe[1], &byte, 1);
@@ -90,7 +141,7 @@ void OnEndSignal(int signal) {
 }
 
 void CheckSignals() {
-  if (g_signal != 0) throw Interrupted{g_signal};
+  if (const int signal = g_signal.load(); signal != 0) throw Interrupted{signal};
 }
 
 // ---------------------------------------------------------------- time
@@ -127,6 +178,7 @@ struct WindowConsole::Impl {
   bool signals_taken = false;
   std::thread signal_waker;
   Uint32 wake_event = SDL_USEREVENT;
+  int x_connection = -1;  // a handed-over window's, which its wait watches
 
   void Push(KeyQueue& keys, KeyText key) {
     keys.Push(key);
@@ -137,6 +189,10 @@ struct WindowConsole::Impl {
     SDL_Event event;
     while (sdl.PollEvent(&event) == 1) HandleEvent(keys, event);
     CheckSignals();
+    if (!handed_over) return;
+    ReadXWatch();
+    // The framework took its window away: the show is over, as when a window is closed.
+    if (XWindowGone()) throw ProgramEnd{0};
   }
   void ToggleFullScreen() {
     const bool full = (sdl.GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
@@ -146,8 +202,10 @@ struct WindowConsole::Impl {
   void Render(const Screen& screen, std::int64_t now);
   void Draw();  // the picture, letterboxed, into the renderer's back buffer
   void Present();
+  void Open(const WindowOptions& options);
   void TakeSignals();
   void GiveSignalsBack();
+  void WaitHandedOver(int ms);
 };
 
 void WindowConsole::Impl::HandleEvent(KeyQueue& keys, const SDL_Event& event) {
@@ -226,7 +284,11 @@ void WindowConsole::Impl::Present() {
 }
 
 void WindowConsole::Impl::TakeSignals() {
-  if (pipe2(g_wake_pipe, O_CLOEXEC) != 0) throw WindowUnusable("cannot make a pipe");
+  if (pipe2(g_wake_pipe, O_CLOEXEC) != 0)
+    throw WindowUnusable(std::string("cannot make a pipe: ") + std::strerror(errno));
+  // A handler never blocks on a full pipe, nor a handed-over window's wait on an empty one.
+  fcntl(g_wake_pipe[1], F_SETFL, O_NONBLOCK);
+  if (handed_over) fcntl(g_wake_pipe[0], F_SETFL, O_NONBLOCK);
   g_signal = 0;
   struct sigaction action {};
   sigemptyset(&action.sa_mask);
@@ -235,6 +297,7 @@ void WindowConsole::Impl::TakeSignals() {
     sigaction(kEndSignals[i], &action, &saved_actions[i]);
   }
   signals_taken = true;
+  if (handed_over) return;
   signal_waker = std::thread([this] {
     char byte = 0;
     for (;;) {
@@ -254,16 +317,34 @@ void WindowConsole::Impl::GiveSignalsBack() {
   for (std::size_t i = 0; i < std::size(kEndSignals); ++i) {
     sigaction(kEndSignals[i], &saved_actions[i], nullptr);
   }
-  const char quit = 'q';
-  [[maybe_unused]] const auto written = write(g_wake_pipe[1], &quit, 1);
-  signal_waker.join();
+  if (signal_waker.joinable()) {
+    const char quit = 'q';
+    [[maybe_unused]] const auto written = write(g_wake_pipe[1], &quit, 1);
+    signal_waker.join();
+  }
   close(g_wake_pipe[0]);
   close(g_wake_pipe[1]);
   g_wake_pipe[0] = g_wake_pipe[1] = -1;
 }
 
 WindowConsole::WindowConsole(const WindowOptions& options) : impl_(std::make_unique<Impl>(*this)) {
-  Impl& m = *impl_;
+  // SDL's threads, started in here, take no signal meant for the program; one sent
+  // meanwhile waits until the handlers are in place.
+  const SignalsKeptFromThreads masked;
+  try {
+    impl_->Open(options);
+  } catch (const WindowUnusable&) {
+    Close();  // whatever was opened, in the reverse order
+    throw;
+  } catch (const std::exception& error) {
+    Close();
+    throw WindowUnusable(std::string("cannot open the window: ") + error.what());
+  }
+  StartClock();
+}
+
+void WindowConsole::Impl::Open(const WindowOptions& options) {
+  Impl& m = *this;
   m.font = BuiltInFont();
   m.picture.emplace(*m.font);
   const SdlLibrary* loaded = LoadSdl();
@@ -280,19 +361,24 @@ WindowConsole::WindowConsole(const WindowOptions& options) : impl_(std::make_uni
   // of the memory (see bench/window_figures.cpp).
   sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   sdl.SetHint("SDL_APP_NAME", "dnasaver");
-  if (!OpenDisplay(sdl))
-    throw WindowUnusable(std::string("cannot open the display: ") + sdl.GetError());
+  m.handed_over = options.kind == WindowOptions::Kind::kHandedOver;
+  // Xlib's own handler would print each error and end the program: a window that is
+  // not there, or is destroyed under the show, is the framework's to have.
+  if (m.handed_over && !TakeXErrors()) throw WindowUnusable("cannot load libX11 (package libx11-6)");
+  OpenDisplay(sdl);
   m.video = true;
   // Nothing but keys and the window's own events are wanted: no wake-ups for the mouse.
   for (const Uint32 type :
        {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL}) {
     sdl.EventState(type, SDL_IGNORE);
   }
-  m.handed_over = options.kind == WindowOptions::Kind::kHandedOver;
   if (m.handed_over) {
+    std::string why;
+    const std::uint64_t id = FindXWindow(options.window_id, why);
+    if (id == 0) throw WindowUnusable(why);
     // A window made by another client may have no visual that GL could use anyway.
-    m.window = sdl.CreateWindowFrom(
-        reinterpret_cast<const void*>(static_cast<std::uintptr_t>(options.window_id)));
+    m.window = sdl.CreateWindowFrom(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(id)));
+    if (m.window != nullptr) m.x_connection = XConnectionOf(m.window);
   } else {
     int width = options.width, height = options.height;
     if (width <= 0 || height <= 0) {
@@ -312,28 +398,20 @@ WindowConsole::WindowConsole(const WindowOptions& options) : impl_(std::make_uni
                                 height, flags);
     if (m.window != nullptr) SetIcon(sdl, m.window);
   }
-  if (m.window == nullptr) {
-    const std::string error = sdl.GetError();
-    Close();
-    throw WindowUnusable("cannot open a window: " + error);
-  }
+  if (m.window == nullptr) throw WindowUnusable(std::string("cannot open a window: ") + sdl.GetError());
   m.renderer = sdl.CreateRenderer(m.window, -1, SDL_RENDERER_SOFTWARE);
   if (m.renderer != nullptr) {
     m.texture = sdl.CreateTexture(m.renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
                                   kPictureWidth, kPictureHeight);
   }
-  if (m.texture == nullptr) {
-    const std::string error = sdl.GetError();
-    Close();
-    throw WindowUnusable("cannot draw in the window: " + error);
-  }
+  if (m.texture == nullptr)
+    throw WindowUnusable(std::string("cannot draw in the window: ") + sdl.GetError());
   if (options.kind == WindowOptions::Kind::kFullScreen) sdl.ShowCursor(SDL_DISABLE);
   SDL_DisplayMode mode{};
   if (sdl.GetWindowDisplayMode(m.window, &mode) == 0 && mode.refresh_rate > 0) {
     m.refresh_ns = std::max<std::int64_t>(kFrameNs, 1'000'000'000 / mode.refresh_rate);
   }
   m.TakeSignals();
-  StartClock();
 }
 
 WindowConsole::~WindowConsole() { Close(); }
@@ -352,6 +430,7 @@ void WindowConsole::Close() {
   m.window = nullptr;
   if (m.video) m.sdl.QuitSubSystem(SDL_INIT_VIDEO);
   m.video = false;
+  if (m.handed_over) EndXWatch();
 }
 
 RgbPicture WindowConsole::ReadBack(BlinkPhase phase) {
@@ -385,6 +464,15 @@ void WindowConsole::WaitUntil(std::int64_t deadline_ns) {
       until = std::min(until, StartNs() + (since / kBlinkPhaseNs + 1) * kBlinkPhaseNs);
     }
     if (m.frame_waiting) until = std::min(until, m.last_present_ns + m.refresh_ns);
+    if (m.handed_over) {
+      // Xlib may hold events it read while the frame went out: the poll would not see them.
+      m.Pump(keys());
+      if (m.window_changed) until = std::min(until, m.last_present_ns + m.refresh_ns);
+      const std::int64_t ms = (std::max<std::int64_t>(until - NowNs(), 0) + 999'999) / 1'000'000;
+      m.WaitHandedOver(until == kForever ? -1 : static_cast<int>(std::min<std::int64_t>(ms, INT_MAX)));
+      m.Pump(keys());
+      continue;
+    }
     SDL_Event event;
     int got = 0;
     if (until == kForever) {
@@ -397,6 +485,20 @@ void WindowConsole::WaitUntil(std::int64_t deadline_ns) {
     if (got == 1) m.HandleEvent(keys(), event);
     m.Pump(keys());
   }
+}
+
+// Until the X connection has something, a signal came or `ms` (-1: no limit) is over.
+// The window's destruction, told on a connection of its own, also ends the wait.
+void WindowConsole::Impl::WaitHandedOver(int ms) {
+  // Negative descriptors are skipped.
+  pollfd watched[3] = {{g_wake_pipe[0], POLLIN, 0},
+                       {x_connection, POLLIN, 0},
+                       {XWatchConnection(), POLLIN, 0}};
+  poll(watched, 3, ms);  // a signal here ends it too (EINTR)
+  char bytes[64];
+  while (read(g_wake_pipe[0], bytes, sizeof bytes) > 0) {
+  }
+  ReadXWatch();
 }
 
 // Between waits, a frame shows the screen as it stands at the operation where it

@@ -31,7 +31,7 @@ struct WindowOptions {
     kHandedOver,  // an existing X window, as a screensaver framework hands one over; no keys
   };
   Kind kind = Kind::kWindow;
-  std::uint64_t window_id = 0;  // kHandedOver's window
+  std::uint64_t window_id = 0;  // kHandedOver's window; 0 for the root window
   // A window's size at the start; 0 by 0 picks one that suits the display.
   int width = 0;
   int height = 0;
@@ -41,10 +41,17 @@ struct WindowOptions {
 bool OnTerminal();
 // Whether the environment names a display (DISPLAY or WAYLAND_DISPLAY).
 bool DisplayNamed();
-// The window a screensaver framework names in XSCREENSAVER_WINDOW, or 0.
-std::uint64_t HandedOverWindow();
-// A window id as written on a command line, decimal or 0x hexadecimal; 0 when it is none.
+// What XSCREENSAVER_WINDOW says, where a screensaver framework names its window;
+// null when it is unset or empty.
+const char* HandedOverWindowText();
+// An X window id as written on a command line or in the environment: decimal (no
+// leading zero) or 0x hexadecimal, nothing before or after, from 1 to 0x1FFFFFFF (X
+// ids have 29 bits). 0 when the text is none.
 std::uint64_t ParseWindowId(const char* text);
+// Shows `message` in SDL's message box as well, for a user started from a desktop's
+// menu, who sees no stderr: only when no standard stream is a terminal, and only once
+// SDL has been loaded. Returns when the box is closed.
+void ShowErrorBox(const char* message);
 
 class WindowConsole : public RealTimeConsole {
  public:
