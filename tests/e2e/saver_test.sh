@@ -4,7 +4,7 @@
 # chosen moment, signals it or destroys the window, and times the end. Also the
 # framework's option forms, window ids, what the program says with no display, the
 # message box for a user started from a menu, and which threads take the signals.
-# Usage (under xvfb-run): saver_test.sh PATH_TO_DNASAVER PATH_TO_X_HELPER
+# Usage (under xvfb-run): saver_test.sh PATH_TO_DNASAVER PATH_TO_X_HELPER [SETTINGS_XML]
 set -u
 export LC_ALL=C.UTF-8
 unset WAYLAND_DISPLAY XSCREENSAVER_WINDOW SDL_VIDEODRIVER
@@ -281,6 +281,26 @@ ended "$pid" 5
 [ "$status" = 143 ] && pass "own window in show C: SIGTERM, 143" || fail "own window in show C: $status"
 wait
 expect_end threads 143
+
+# ------------------------------------------------------------ the settings file's command lines
+# The framework starts the program with the settings file's command, plus the chosen
+# option's arg-set (none for the default).
+if [ -n "${3:-}" ]; then
+  framed=()
+  command=$(sed -n 's/.*<command arg="\([^"]*\)".*/\1/p' "$3")
+  [ -n "$command" ] || fail "the settings file has no command"
+  mapfile -t sets < <(sed -n 's/.*arg-set="\([^"]*\)".*/\1/p' "$3")
+  [ "${#sets[@]}" -eq 5 ] || fail "the settings file offers ${#sets[@]} shows besides the default, not 5"
+  # shellcheck disable=SC2086
+  frame "settings-default" 3 TERM $command
+  for set in "${sets[@]}"; do
+    # shellcheck disable=SC2086
+    frame "settings-${set#--}" 3 TERM $command $set
+  done
+  wait
+  pids=()
+  for name in "${framed[@]}"; do expect_end "$name" 143; done
+fi
 
 echo "$failures failure(s)"
 exit $((failures > 0))
