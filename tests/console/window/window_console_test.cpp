@@ -89,10 +89,12 @@ class PixelMemory {
     target.pitch = pitch_;
     target.bytes_per_pixel = bytes_;
     for (std::uint32_t i = 0; i < 16; ++i) target.palette[i] = Masked(Colour(i));
-    target.black = Masked(0x7E7E7E7E);
+    target.black = Masked(0x7E6E5E4E);
     return target;
   }
-  static std::uint32_t Colour(std::uint32_t index) { return (index + 1) * 0x01010101u; }
+  static std::uint32_t Colour(std::uint32_t index) {
+    return (index + 1) | (index + 17) << 8 | (index + 33) << 16 | (index + 49) << 24;
+  }
   std::uint32_t Masked(std::uint32_t value) const {
     return bytes_ == 4 ? value : value & ((1u << (8 * bytes_)) - 1);
   }
