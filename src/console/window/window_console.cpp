@@ -134,6 +134,10 @@ struct WindowConsole::Impl {
     window_changed = true;
   }
   void Render(const Screen& screen, std::int64_t now);
+  // When a frame may next go to the display: at most one a refresh, but a little early
+  // is let pass, since the show's own frames, a refresh apart, come a little early or
+  // late, and one held back to the refresh would fall behind and be lost.
+  std::int64_t NextPresentNs() const { return last_present_ns + refresh_ns * 3 / 4; }
   bool FollowSurface();  // the picture drawing into the window's pixels of the moment
   void Present();
   void TakeSignals();
@@ -187,7 +191,7 @@ void WindowConsole::Impl::Render(const Screen& screen, std::int64_t now) {
   if (!FollowSurface()) return;
   if (picture->Update(screen, BlinkPhaseAt(now - owner.StartNs()))) frame_waiting = true;
   if (!frame_waiting && !window_changed) return;
-  if (now - last_present_ns < refresh_ns) {
+  if (now < NextPresentNs()) {
     frame_waiting = true;
     return;
   }
@@ -385,7 +389,7 @@ void WindowConsole::WaitUntil(std::int64_t deadline_ns) {
       const std::int64_t since = now - StartNs();
       until = std::min(until, StartNs() + (since / kBlinkPhaseNs + 1) * kBlinkPhaseNs);
     }
-    if (m.frame_waiting) until = std::min(until, m.last_present_ns + m.refresh_ns);
+    if (m.frame_waiting) until = std::min(until, m.NextPresentNs());
     SDL_Event event;
     int got = 0;
     if (until == kForever) {

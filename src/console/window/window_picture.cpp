@@ -90,8 +90,19 @@ void Masked(std::uint8_t* out, const std::uint32_t* mask, int count, std::uint32
             std::uint32_t background) {
   const std::uint32_t differ = foreground ^ background;
   if constexpr (kBytes == 4) {
+    // Four pixels at a time, in the processor's vector registers where it has them.
+    using Four = std::uint32_t __attribute__((vector_size(16)));
+    const Four differ4 = {differ, differ, differ, differ};
+    const Four background4 = {background, background, background, background};
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+      Four lit;
+      std::memcpy(&lit, mask + i, sizeof lit);
+      const Four pixels = background4 ^ (differ4 & lit);
+      std::memcpy(out + i * 4, &pixels, sizeof pixels);
+    }
     auto* pixels = reinterpret_cast<std::uint32_t*>(out);
-    for (int i = 0; i < count; ++i) pixels[i] = background ^ (differ & mask[i]);
+    for (; i < count; ++i) pixels[i] = background ^ (differ & mask[i]);
   } else {
     for (int i = 0; i < count; ++i) Store<kBytes>(out + i * kBytes, background ^ (differ & mask[i]));
   }
@@ -204,52 +215,77 @@ void WindowPicture::Scale() {
   }
 }
 
+// A cell row is drawn a window row at a time, left to right through the cells to
+// draw, and a window row that shows the same glyph rows as the one above is a copy of
+// it: the pixels go out in the order the memory holds them.
 template <int kBytes>
-void WindowPicture::DrawCellIn(int row, int column, std::uint32_t look) {
-  const int left = column_start_[static_cast<std::size_t>(column)];
-  const int width = column_start_[static_cast<std::size_t>(column) + 1] - left;
+void WindowPicture::DrawRowIn(int row, const std::array<bool, kColumns>& cells) {
   const int top = row_start_[static_cast<std::size_t>(row)];
   const int bottom = row_start_[static_cast<std::size_t>(row) + 1];
-  if (width <= 0 || bottom <= top) return;  // a small window leaves some cells out
-  const std::ptrdiff_t pitch = target_.pitch;
-  std::uint8_t* line = target_.pixels + (shown_.y + top) * pitch + (shown_.x + left) * kBytes;
-  const std::uint32_t background = target_.palette[look & 15u];
-  if ((look & kPlain) != 0) {
-    for (int y = top; y < bottom; ++y, line += pitch) Fill<kBytes>(line, width, background);
-    return;
-  }
-  const std::uint32_t foreground = target_.palette[(look >> 4) & 15u];
-  const auto* rows = &row_of_[((look >> 8) & 255u) * kCellHeight];
-  const ColumnScale& scale = scales_[static_cast<std::size_t>(scale_of_[static_cast<std::size_t>(column)])];
-  if (!scale.masks.empty()) {
-    for (int y = top; y < bottom; ++y, line += pitch) {
-      const std::size_t index = rows[glyph_row_[static_cast<std::size_t>(y)]];
-      Masked<kBytes>(line, &scale.masks[index * static_cast<std::size_t>(width)], width,
-                     foreground, background);
+  if (bottom <= top) return;  // a small window leaves some rows out
+  // The runs of cells to draw, as window columns.
+  std::array<std::pair<int, int>, kColumns> runs;
+  std::size_t run_count = 0;
+  for (int column = 0; column < kColumns; ++column) {
+    if (!cells[static_cast<std::size_t>(column)]) continue;
+    const int left = column_start_[static_cast<std::size_t>(column)];
+    const int right = column_start_[static_cast<std::size_t>(column) + 1];
+    if (run_count > 0 && runs[run_count - 1].second == left) {
+      runs[run_count - 1].second = right;
+    } else {
+      runs[run_count++] = {left, right};
     }
-    return;
   }
-  // Wide cells: each glyph row once, copied to the window rows that show it again.
+  const auto& looks = drawn_[static_cast<std::size_t>(row)];
+  const std::ptrdiff_t pitch = target_.pitch;
+  std::uint8_t* line = target_.pixels + (shown_.y + top) * pitch + shown_.x * kBytes;
   const std::uint8_t* previous = nullptr;
   int previous_row = -1;
   for (int y = top; y < bottom; ++y, line += pitch) {
     const int glyph_row = glyph_row_[static_cast<std::size_t>(y)];
     if (glyph_row == previous_row) {
-      std::memcpy(line, previous, static_cast<std::size_t>(width) * kBytes);
+      for (std::size_t i = 0; i < run_count; ++i) {
+        const auto [left, right] = runs[i];
+        std::memcpy(line + left * kBytes, previous + left * kBytes,
+                    static_cast<std::size_t>(right - left) * kBytes);
+      }
       continue;
     }
-    Runs<kBytes>(line, scale.runs, row_bits_[rows[glyph_row]], foreground, background);
+    for (int column = 0; column < kColumns; ++column) {
+      if (!cells[static_cast<std::size_t>(column)]) continue;
+      const int left = column_start_[static_cast<std::size_t>(column)];
+      const int width = column_start_[static_cast<std::size_t>(column) + 1] - left;
+      if (width <= 0) continue;
+      std::uint8_t* out = line + left * kBytes;
+      const std::uint32_t look = looks[static_cast<std::size_t>(column)];
+      const std::uint32_t background = target_.palette[look & 15u];
+      if ((look & kPlain) != 0) {
+        Fill<kBytes>(out, width, background);
+        continue;
+      }
+      const std::uint32_t foreground = target_.palette[(look >> 4) & 15u];
+      const std::size_t index = row_of_[((look >> 8) & 255u) * kCellHeight +
+                                        static_cast<std::size_t>(glyph_row)];
+      const ColumnScale& scale =
+          scales_[static_cast<std::size_t>(scale_of_[static_cast<std::size_t>(column)])];
+      if (!scale.masks.empty()) {
+        Masked<kBytes>(out, &scale.masks[index * static_cast<std::size_t>(width)], width,
+                       foreground, background);
+      } else {  // wide cells
+        Runs<kBytes>(out, scale.runs, row_bits_[index], foreground, background);
+      }
+    }
     previous = line;
     previous_row = glyph_row;
   }
 }
 
-void WindowPicture::DrawCell(int row, int column, std::uint32_t look) {
+void WindowPicture::DrawRow(int row, const std::array<bool, kColumns>& cells) {
   switch (target_.bytes_per_pixel) {
-    case 1: DrawCellIn<1>(row, column, look); break;
-    case 2: DrawCellIn<2>(row, column, look); break;
-    case 3: DrawCellIn<3>(row, column, look); break;
-    default: DrawCellIn<4>(row, column, look); break;
+    case 1: DrawRowIn<1>(row, cells); break;
+    case 2: DrawRowIn<2>(row, cells); break;
+    case 3: DrawRowIn<3>(row, cells); break;
+    default: DrawRowIn<4>(row, cells); break;
   }
 }
 
@@ -268,17 +304,21 @@ bool WindowPicture::Update(const Screen& screen, BlinkPhase phase) {
   for (int row = 0; row < kRows; ++row) {
     auto& drawn_row = drawn_[static_cast<std::size_t>(row)];
     auto& changed_row = changed_[static_cast<std::size_t>(row)];
+    std::array<bool, kColumns> cells{};
+    bool row_drawn = false;
     for (int column = 0; column < kColumns; ++column) {
       const Cell& cell = screen.At(row + 1, column + 1);
       if (cell.foreground >= 16 && (LookOf(cell, BlinkPhase::kOn) & kPlain) == 0) ++blinks;
       const std::uint32_t look = LookOf(cell, phase);
       std::uint32_t& drawn = drawn_row[static_cast<std::size_t>(column)];
       if (look == drawn) continue;
-      DrawCell(row, column, look);
       drawn = look;
+      cells[static_cast<std::size_t>(column)] = true;
       changed_row[static_cast<std::size_t>(column)] = true;
-      drew = true;
+      row_drawn = true;
     }
+    if (row_drawn) DrawRow(row, cells);
+    drew = drew || row_drawn;
   }
   visible_blinks_ = blinks;
   any_changed_ = any_changed_ || drew;

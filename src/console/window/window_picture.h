@@ -81,9 +81,10 @@ class WindowPicture {
     std::array<int, 9> runs{};
   };
   void Scale();
-  void DrawCell(int row, int column, std::uint32_t look);
+  // Draws the cells of `row` marked in `cells`, in the looks drawn_ has for them.
+  void DrawRow(int row, const std::array<bool, kColumns>& cells);
   template <int kBytes>
-  void DrawCellIn(int row, int column, std::uint32_t look);
+  void DrawRowIn(int row, const std::array<bool, kColumns>& cells);
 
   const VgaFont& font_;
   std::array<bool, 256> blank_{};
