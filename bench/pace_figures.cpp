@@ -1,8 +1,15 @@
-// The pace that mode A measures as it starts, against the plain flat-out loop timed
-// in the same run, and what the paced mode then costs without any drawing: the
-// show's own share of the CPU figure that terminal_figures gives for mode A.
+// The pace that mode A keeps, against the plain flat-out loop timed in the same run
+// before and after it; what the paced mode then costs without any drawing (the
+// show's own share of the CPU figure that terminal_figures gives for mode A); and
+// the stretches the pace is read from, timed right after a frame's sleep, as the
+// paced mode runs them, and in the middle of the plain loop.
+//
+//   pace_figures [seconds of paced mode A, 3 by default]
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <vector>
 
 #include "modes/letter_modes.h"
 #include "show/letter_stream.h"
@@ -17,6 +24,12 @@ std::int64_t Ns(clockid_t clock) {
   return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
+void SleepUntil(std::int64_t until_ns) {
+  const timespec until{static_cast<time_t>(until_ns / 1'000'000'000),
+                       static_cast<long>(until_ns % 1'000'000'000)};
+  clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
+}
+
 struct Stop {};
 
 // The console's pacing as the terminal has it, with sleeps instead of frames.
@@ -27,6 +40,8 @@ class SleepingConsole : public Console {
   std::int64_t stop_ns = 0;
   std::int64_t frames = 0;
   std::int64_t cpu_at_first_frame = 0, wall_at_first_frame = 0;
+  // The units each frame moved the stream on, the last second's.
+  std::vector<std::int64_t> units_per_frame;
 
  protected:
   void LookAtClock() override {
@@ -39,9 +54,9 @@ class SleepingConsole : public Console {
       wall_at_first_frame = Ns(CLOCK_MONOTONIC);
     }
     if (until_ns >= stop_ns) throw Stop{};
-    const timespec until{static_cast<time_t>(until_ns / 1'000'000'000),
-                         static_cast<long>(until_ns % 1'000'000'000)};
-    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
+    if (until_ns >= stop_ns - 1'000'000'000) units_per_frame.push_back(WorkDone() - last_done_);
+    last_done_ = WorkDone();
+    SleepUntil(until_ns);
     return true;
   }
   char DoReadKey() override { return 0; }
@@ -53,36 +68,100 @@ class SleepingConsole : public Console {
 
  private:
   std::int64_t tick_ = 0;
+  std::int64_t last_done_ = 0;
 };
+
+// The plain loop: every round one by one, for half a second, after a fifth of a
+// second untimed for the core to come up to speed.
+double PlainRoundsPerSecond() {
+  SleepingConsole console(false);
+  ShowState show(console);
+  console.stop_ns = Ns(CLOCK_MONOTONIC) + 200'000'000;
+  console.SeedRandom(12345.0);
+  for (int i = 0; i < 10; ++i) StreamRound(show);
+  try {
+    for (;;) {
+      StreamRound(show);
+      KeyCheck(show);
+    }
+  } catch (const Stop&) {
+  }
+  std::int64_t rounds = 0;
+  const std::int64_t start = Ns(CLOCK_MONOTONIC);
+  console.stop_ns = start + 500'000'000;
+  try {
+    for (;; ++rounds) {
+      StreamRound(show);
+      KeyCheck(show);
+    }
+  } catch (const Stop&) {
+  }
+  return static_cast<double>(rounds) / ((Ns(CLOCK_MONOTONIC) - start) / 1e9);
+}
+
+// Stretches of 500 rounds right after a frame's sleep, as the paced mode runs them:
+// timed whole, and from the 125th round on, as the pace is read; and 500 rounds
+// with no sleep between them. Rounds a second.
+struct Stretches {
+  std::vector<double> after_sleep, warmed_up, back_to_back;
+};
+
+Stretches TimeStretches(int count) {
+  SleepingConsole console(false);
+  console.stop_ns = INT64_MAX;
+  ShowState show(console);
+  console.SeedRandom(12345.0);
+  for (int i = 0; i < 10; ++i) StreamRound(show);
+  auto rounds = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      StreamRound(show);
+      KeyCheck(show);
+    }
+  };
+  Stretches figures;
+  std::int64_t frame = Ns(CLOCK_MONOTONIC);
+  for (int i = 0; i < count; ++i) {
+    frame += kFrameNs;
+    SleepUntil(frame);
+    const std::int64_t start = Ns(CLOCK_MONOTONIC);
+    rounds(125);
+    const std::int64_t warm = Ns(CLOCK_MONOTONIC);
+    rounds(375);
+    const std::int64_t end = Ns(CLOCK_MONOTONIC);
+    figures.after_sleep.push_back(500.0 / ((end - start) / 1e9));
+    figures.warmed_up.push_back(375.0 / ((end - warm) / 1e9));
+  }
+  for (int i = 0; i < count; ++i) {
+    const std::int64_t start = Ns(CLOCK_MONOTONIC);
+    rounds(500);
+    figures.back_to_back.push_back(500.0 / ((Ns(CLOCK_MONOTONIC) - start) / 1e9));
+  }
+  return figures;
+}
+
+template <class T>
+T Median(std::vector<T> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+template <class T>
+T Max(const std::vector<T>& v) {
+  return *std::max_element(v.begin(), v.end());
+}
 
 }  // namespace
 }  // namespace dnasaver
 
-int main() {
+int main(int argc, char** argv) {
   using namespace dnasaver;
-  // The plain loop: every round one by one, for half a second.
-  double plain_rounds_per_second = 0;
-  {
-    SleepingConsole console(false);
-    ShowState show(console);
-    std::int64_t rounds = 0;
-    const std::int64_t start = Ns(CLOCK_MONOTONIC);
-    console.stop_ns = start + 500'000'000;
-    console.SeedRandom(12345.0);
-    for (int i = 0; i < 10; ++i) StreamRound(show);
-    try {
-      for (;; ++rounds) {
-        StreamRound(show);
-        KeyCheck(show);
-      }
-    } catch (const Stop&) {
-    }
-    plain_rounds_per_second = static_cast<double>(rounds) / ((Ns(CLOCK_MONOTONIC) - start) / 1e9);
-  }
-  // Mode A as it runs: its opening, its pace measured, then paced for two seconds.
+  const double paced_seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
+  const double plain_before = PlainRoundsPerSecond();
+
+  // Mode A as it runs: its opening, then paced, its pace read off its own frames.
   SleepingConsole console(true);
   ShowState show(console);
-  console.stop_ns = Ns(CLOCK_MONOTONIC) + 2'500'000'000;
+  console.stop_ns = Ns(CLOCK_MONOTONIC) + static_cast<std::int64_t>(paced_seconds * 1e9);
   console.SeedRandom(12345.0);
   try {
     FastMode(show);
@@ -90,11 +169,27 @@ int main() {
   }
   const double cpu = static_cast<double>(Ns(CLOCK_PROCESS_CPUTIME_ID) - console.cpu_at_first_frame);
   const double wall = static_cast<double>(Ns(CLOCK_MONOTONIC) - console.wall_at_first_frame);
-  std::printf("plain loop:                %8.1f M rounds/s (%.1f M letters/s)\n",
-              plain_rounds_per_second / 1e6, 4 * plain_rounds_per_second / 1e6);
-  std::printf("pace mode A measured:      %8.1f M rounds/s (%.1f M letters/s)\n",
-              console.Pace() / 1e6, 4 * console.Pace() / 1e6);
-  std::printf("measured / plain:          %8.3f\n", console.Pace() / plain_rounds_per_second);
+
+  const Stretches stretches = TimeStretches(120);
+  const double plain_after = PlainRoundsPerSecond();
+  const double plain = (plain_before + plain_after) / 2;
+  const double shown = static_cast<double>(Median(console.units_per_frame)) * 60.0;
+
+  std::printf("plain loop before:         %8.2f M rounds/s (%.1f M letters/s)\n",
+              plain_before / 1e6, 4 * plain_before / 1e6);
+  std::printf("plain loop after:          %8.2f M rounds/s\n", plain_after / 1e6);
+  std::printf("pace mode A keeps:         %8.2f M rounds/s\n", console.Pace() / 1e6);
+  std::printf("pace its frames show:      %8.2f M rounds/s (median of the last second's)\n",
+              shown / 1e6);
+  std::printf("frames' pace / plain:      %8.3f\n", shown / plain);
+  auto print = [plain](const char* what, const std::vector<double>& figures) {
+    std::printf("%s %6.2f M rounds/s median, %.2f fastest (/ plain %.3f, %.3f)\n", what,
+                Median(figures) / 1e6, Max(figures) / 1e6, Median(figures) / plain,
+                Max(figures) / plain);
+  };
+  print("500 rounds after a sleep: ", stretches.after_sleep);
+  print("  from the 125th on:      ", stretches.warmed_up);
+  print("500 rounds back to back:  ", stretches.back_to_back);
   std::printf("frames while paced:        %8lld in %.2f s\n",
               static_cast<long long>(console.frames), wall / 1e9);
   std::printf("CPU while paced, no drawing: %6.3f %% of a core\n", 100.0 * cpu / wall);

@@ -1,11 +1,15 @@
 // Pictures of the show for the README: the show runs on the simulated console from a
 // fixed time of day, stops at each named moment, and the screen it holds there is drawn
-// as a VGA would show it and written as a PNG file.
+// as a VGA would show it and written as a PNG file. The program's icons come out of
+// the same renderer.
 //
-//   screen_pictures [--font FILE] write FOLDER   writes the pictures
-//   screen_pictures [--font FILE] check FOLDER   compares the pictures in FOLDER, pixel by
-//                                                pixel, with what it draws now; status 1
-//                                                when any differs or is missing
+//   screen_pictures [--font FILE] write FOLDER [ICONS]   writes the pictures (and the
+//                                                        icons into ICONS)
+//   screen_pictures [--font FILE] check FOLDER [ICONS]   compares the pictures in FOLDER
+//                                                        (and the icons in ICONS), pixel
+//                                                        by pixel, with what it draws now;
+//                                                        status 1 when any differs or is
+//                                                        missing
 #include <png.h>
 
 #include <cstdio>
@@ -14,7 +18,9 @@
 #include <vector>
 
 #include "console/simulated_console.h"
+#include "console/vga/built_in_font.h"
 #include "console/vga/psf_file.h"
+#include "console/vga/vga_icon.h"
 #include "console/vga/vga_picture.h"
 #include "show/intro_menu.h"
 #include "show/show_state.h"
@@ -106,52 +112,53 @@ long Differences(const RgbPicture& a, const RgbPicture& b) {
   return differing;
 }
 
+// Writes the picture, or compares it with the one in the file; false when it cannot be
+// written, or differs from the file or the file is missing.
+bool WriteOrCheck(const std::string& action, const std::string& path, const RgbPicture& drawn) {
+  if (action == "write") return WritePng(path, drawn);
+  RgbPicture stored(0, 0);
+  if (!ReadPng(path, stored)) return false;
+  const long differing = Differences(drawn, stored);
+  if (differing < 0)
+    std::fprintf(stderr, "%s: %dx%d, drawn %dx%d\n", path.c_str(), stored.width, stored.height,
+                 drawn.width, drawn.height);
+  else if (differing > 0)
+    std::fprintf(stderr, "%s: %ld pixels differ from what is drawn now\n", path.c_str(), differing);
+  else
+    std::printf("%s: the same\n", path.c_str());
+  return differing == 0;
+}
+
 int Usage() {
-  std::fprintf(stderr, "Usage: screen_pictures [--font FILE] write|check FOLDER\n");
+  std::fprintf(stderr, "Usage: screen_pictures [--font FILE] write|check FOLDER [ICONS]\n");
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string font_path = dnasaver::kDefaultFontPath;
+  std::string font_path;  // empty: the built-in font, as the window draws in
   int at = 1;
   if (argc > 2 && std::strcmp(argv[1], "--font") == 0) {
     font_path = argv[2];
     at = 3;
   }
-  if (argc != at + 2) return Usage();
+  if (argc != at + 2 && argc != at + 3) return Usage();
   const std::string action = argv[at], folder = argv[at + 1];
+  const std::string icons = argc == at + 3 ? argv[at + 2] : "";
   if (action != "write" && action != "check") return Usage();
 
   try {
-    const dnasaver::VgaFont font = dnasaver::LoadFontFile(font_path);
+    const dnasaver::VgaFont font =
+        font_path.empty() ? dnasaver::BuiltInFont() : dnasaver::LoadFontFile(font_path);
     int failures = 0;
-    for (const Moment& moment : kMoments) {
-      const RgbPicture drawn = dnasaver::DrawScreen(ScreenAt(moment), font);
-      const std::string path = folder + "/" + moment.name + ".png";
-      if (action == "write") {
-        failures += !WritePng(path, drawn);
-        continue;
-      }
-      RgbPicture stored(0, 0);
-      if (!ReadPng(path, stored)) {
-        ++failures;
-        continue;
-      }
-      const long differing = Differences(drawn, stored);
-      if (differing != 0) {
-        ++failures;
-        if (differing < 0)
-          std::fprintf(stderr, "%s: %dx%d, drawn %dx%d\n", path.c_str(), stored.width,
-                       stored.height, drawn.width, drawn.height);
-        else
-          std::fprintf(stderr, "%s: %ld pixels differ from what is drawn now\n", path.c_str(),
-                       differing);
-      } else {
-        std::printf("%s: the same\n", path.c_str());
-      }
-    }
+    for (const Moment& moment : kMoments)
+      failures += !WriteOrCheck(action, folder + "/" + moment.name + ".png",
+                                dnasaver::DrawScreen(ScreenAt(moment), font));
+    if (!icons.empty())
+      for (const int size : dnasaver::kIconSizes)
+        failures += !WriteOrCheck(action, icons + "/dnasaver-" + std::to_string(size) + ".png",
+                                  dnasaver::DrawIcon(size, font));
     if (failures > 0 && action == "check")
       std::fprintf(stderr, "the pictures are out of date: cmake --build BUILD --target pictures\n");
     return failures > 0 ? 1 : 0;

@@ -10,13 +10,6 @@ void Console::Look() {
   }
   look_countdown_ = look_length_;
   if (operations_ == alarm_at_) OperationAlarm();
-  if (pacer_.Calibrating()) {
-    const std::int64_t now = PaceClockNs();
-    if (pacer_.CalibrationOver(now)) {
-      pacer_.EndCalibration(now, work_done_);
-      plain_work_ = false;
-    }
-  }
   LookAtClock();
 }
 
@@ -31,17 +24,10 @@ void Console::SetOperationAlarm(std::int64_t at) {
   }
 }
 
-// The first unit starts measuring the machine's pace: until the measurement is
-// done (see Look), units go by the plain way.
 std::int64_t Console::PaceWork(std::int64_t shown) {
-  if (!pacer_.Paced()) {
-    pacer_.BeginCalibration(PaceClockNs(), work_done_);
-    plain_work_ = true;
-    ++work_done_;
-    return 0;
-  }
   for (;;) {
-    const Pacer::Step step = pacer_.Next(work_done_, shown, !keys_.empty());
+    const Pacer::Step step =
+        pacer_.Next(work_done_, shown, !keys_.empty(), [this] { return PaceClockNs(); });
     if (step.kind == Pacer::Step::kWait) {
       if (WaitForFrameOrKey(step.until_ns)) pacer_.FrameShown(PaceClockNs());
       continue;

@@ -136,7 +136,7 @@ class Console {
   // its clock and takes a frame if one is due (see frame_clock.h).
   virtual void LookAtClock() = 0;
   // FrameWaitAndUnseenWork's way when plain work is off (SetPlainWork): by default the pace
-  // measured over the first units and kept by pacer() on the console's frame clock
+  // that pacer() measures on the units run for real, timed on the console's frame clock
   // (PaceClockNs), waiting with WaitForFrameOrKey. A console that keeps a pace turns
   // plain work off as it starts.
   virtual std::int64_t PaceWork(std::int64_t shown);

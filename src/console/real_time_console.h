@@ -25,7 +25,7 @@ class RealTimeConsole : public Console {
   void PrepareTones() override { open_speaker_ = true; }
 
  protected:
-  // The flat-out shows keep the machine's pace, measured as they start.
+  // The flat-out shows keep the machine's pace, measured as they run.
   RealTimeConsole() { SetPlainWork(false); }
 
   // Brings the picture up to date and waits in the kernel until WaitOver says the

@@ -101,6 +101,11 @@ void SimulatedConsole::SetPace(double units_per_second) {
   SetPlainWork(false);
 }
 
+void SimulatedConsole::KeepMachinePace() {
+  machine_pace_ = true;
+  SetPlainWork(false);
+}
+
 void SimulatedConsole::OnWork(std::function<void()> observer) {
   on_work_ = std::move(observer);
   SetPlainWork(false);
@@ -108,6 +113,7 @@ void SimulatedConsole::OnWork(std::function<void()> observer) {
 
 std::int64_t SimulatedConsole::PaceWork(std::int64_t shown) {
   if (on_work_) on_work_();
+  if (machine_pace_) return Console::PaceWork(shown);
   if (pace_ <= 0.0) {
     CountWorkUnit();
     return 0;

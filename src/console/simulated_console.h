@@ -54,6 +54,9 @@ class SimulatedConsole : public Console {
   // Keeps the flat-out shows to this many units of work (rounds, placements) a
   // virtual second, from their first unit on; without it they run one by one.
   void SetPace(double units_per_second);
+  // Keeps the flat-out shows to the pace they measure on the virtual clock, as the
+  // real consoles do: the operation cost (SetOperationCost) is the machine's speed.
+  void KeepMachinePace();
   // Called as each unit of paced work begins, before anything is decided for it.
   void OnWork(std::function<void()> observer);
   using Console::WorkDone;
@@ -127,6 +130,7 @@ class SimulatedConsole : public Console {
   std::function<void(const Screen&, std::int64_t)> on_frame_;
   std::function<void()> on_work_;
   double pace_ = 0.0;  // units a second; 0 for none
+  bool machine_pace_ = false;
   Timing timing_{kSubticksPerTick};
   Subticks tone_stopped_at_ = -1;
   std::int64_t max_polls_ = 50'000'000;

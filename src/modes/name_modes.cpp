@@ -29,19 +29,31 @@ bool Place(Console& console, bool write) {
   return false;
 }
 
+constexpr int kChainWords = 7;
+
+// The chain loop of both modes: placements until seven in a row have written their
+// word, a restart beginning the count again. `before` comes before each placement
+// and may end the chain there by giving false. Gives the placements made.
+template <class Before>
+std::int64_t Chain(Console& console, bool write, Before&& before) {
+  std::int64_t made = 0;
+  for (int placement = 1; placement <= kChainWords; ++made) {
+    if (!before()) break;
+    placement = Place(console, write) ? 1 : placement + 1;
+  }
+  return made;
+}
+
 // A chain of mode D kept to the display's pace.
 void PacedNameChain(ShowState& show) {
   Console& console = show.console;
-  int placement = 1;
-  while (placement <= 7) {
+  Chain(console, true, [&console] {
     const std::int64_t unseen = console.FrameWaitAndUnseenWork(kPlacementsShown);
-    if (unseen > 0) {
-      // The first placement run after the jump is the unit FrameWaitAndUnseenWork counted.
-      console.WorkJumped(FinishChainAfterJump(console, unseen) - 1);
-      return;
-    }
-    placement = Place(console, true) ? 1 : placement + 1;
-  }
+    if (unseen == 0) return true;
+    // The first placement run after the jump is the unit FrameWaitAndUnseenWork counted.
+    console.WorkJumped(FinishChainAfterJump(console, unseen) - 1);
+    return false;
+  });
 }
 
 }  // namespace
@@ -55,14 +67,11 @@ std::int64_t FinishChainAfterJump(Console& console, std::int64_t placements) {
   console.JumpRandom(4 * placements);
   std::int64_t run = 1;
   while (!Place(console, false)) ++run;
-  for (int placement = 1; placement <= 7; ++run)
-    placement = Place(console, false) ? 1 : placement + 1;
-  return placements + run;
+  return placements + run + Chain(console, false, [] { return true; });
 }
 
 void NameChain(ShowState& show) {
-  int placement = 1;
-  while (placement <= 7) placement = Place(show.console, true) ? 1 : placement + 1;
+  Chain(show.console, true, [] { return true; });
 }
 
 void FastNamesMode(ShowState& show) {

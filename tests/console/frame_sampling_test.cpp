@@ -40,14 +40,18 @@ int VisibleCells(const Screen& screen) {
 
 // Runs `mode` after its menu key, a microsecond an operation, until `wanted` frames
 // of the mode's loop have been seen; `look` gets each with the operation it fell at.
+// The opening's frames are left out: its sleeps and typing fall at steps of their own.
 template <class Mode, class Look>
 void WatchFrames(char key, Mode mode, int wanted, Look look) {
   for (const double seed_time : {0.0, 45296.0, 86399.0}) {
     SimulatedShow run(seed_time);
     run.StartUpChoosing(key);
     run.console.SetOperationCost(1000.0);
+    bool in_loop = false;
+    run.console.OnWork([&] { in_loop = true; });  // each unit, done one by one
     int frames = 0;
     run.console.OnFrame([&](const Screen& screen, std::int64_t operations) {
+      if (!in_loop) return;
       look(screen, operations);
       if (++frames == wanted) throw EnoughFrames{};
     });
@@ -58,8 +62,10 @@ void WatchFrames(char key, Mode mode, int wanted, Look look) {
 TEST(FrameSampling, FastNamesFramesMostlyShowWordsAtVariedSteps) {
   int frames = 0, with_words = 0, blank = 0;
   std::set<int> written_counts;
-  WatchFrames('D', FastNamesMode, 200, [&](const Screen& screen, std::int64_t) {
+  std::set<int> operation_residues;
+  WatchFrames('D', FastNamesMode, 200, [&](const Screen& screen, std::int64_t operations) {
     ++frames;
+    operation_residues.insert(static_cast<int>(operations % 8));
     if (VisibleCells(screen) > 0) ++with_words;
     const int written = WrittenCells(screen);
     if (written == 0) ++blank;
@@ -73,6 +79,9 @@ TEST(FrameSampling, FastNamesFramesMostlyShowWordsAtVariedSteps) {
   EXPECT_GT(written_counts.size(), 50u);
   EXPECT_GT(blank, frames / 50);
   EXPECT_LT(blank, frames / 4);
+  // A placement is eight operations; frames fall at every one of them, not at one
+  // count of operations between looks at the clock.
+  EXPECT_EQ(operation_residues.size(), 8u);
 }
 
 TEST(FrameSampling, FastModeFramesFallAtEveryStepOfARound) {

@@ -15,7 +15,19 @@ TEST(KeyQueue, DropsKeysBeyondItsCapacityButCountsThePress) {
     ASSERT_EQ(queue.Take(), KeyText::Char(static_cast<unsigned char>(i)));
   }
   EXPECT_TRUE(queue.Take().empty());
-  EXPECT_GE(KeyQueue::kCapacity, 15);
+}
+
+// The PC keeps fifteen keys typed ahead; so does the queue, every one in order,
+// also after it has gone round its buffer.
+TEST(KeyQueue, KeepsFifteenKeysTypedAhead) {
+  KeyQueue queue;
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 15; ++i) queue.Push(KeyText::Char(static_cast<unsigned char>('a' + i)));
+    ASSERT_EQ(queue.size(), 15) << "round " << round;
+    for (int i = 0; i < 15; ++i)
+      ASSERT_EQ(queue.Take(), KeyText::Char(static_cast<unsigned char>('a' + i))) << "round " << round;
+    EXPECT_TRUE(queue.Take().empty());
+  }
 }
 
 }  // namespace

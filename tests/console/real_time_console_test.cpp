@@ -13,6 +13,9 @@ class ScriptedConsole : public RealTimeConsole {
  public:
   ScriptedConsole() { StartClock(); }
 
+  // A paced show's wait for its next frame, a second away; whether the frame's time came.
+  bool WaitForTheNextFrame() { return WaitForFrameOrKey(NowNs() + 1'000'000'000); }
+
   int keys_waiting = 0;      // read by the next ReadInput
   int keys_during_wait = 0;  // read once the next wait is under way
   std::vector<bool> waits_over;
@@ -64,6 +67,33 @@ TEST(RealTimeConsole, OnlyAKeyReadAfterASleepBeganCutsIt) {
     ASSERT_EQ(console.waits_over.size(), 1u) << c.what;
     EXPECT_EQ(console.waits_over[0], c.cut) << c.what;
     // Cut short or not, every key stays queued for the show.
+    for (int k = 0; k < c.keys_waiting + c.keys_during_wait; ++k)
+      EXPECT_EQ(console.PollKey(), KeyText::Char('x')) << c.what;
+    EXPECT_TRUE(console.PollKey().empty()) << c.what;
+  }
+}
+
+// A paced show waits for its next frame with its screen caught up: any key in the
+// queue ends that wait, since the show takes keys only between waits.
+TEST(RealTimeConsole, AnyKeyEndsAPacedShowsWaitForItsFrame) {
+  struct Case {
+    const char* what;
+    int keys_waiting;
+    int keys_during_wait;
+    bool cut;
+  };
+  const Case cases[] = {
+      {"no key", 0, 0, false},
+      {"a key read before the wait began", 1, 0, true},
+      {"a key read during the wait", 0, 1, true},
+  };
+  for (const Case& c : cases) {
+    ScriptedConsole console;
+    console.keys_waiting = c.keys_waiting;
+    console.keys_during_wait = c.keys_during_wait;
+    EXPECT_EQ(console.WaitForTheNextFrame(), !c.cut) << c.what << ": whether the frame's time came";
+    ASSERT_EQ(console.waits_over.size(), 1u) << c.what;
+    EXPECT_EQ(console.waits_over[0], c.cut) << c.what;
     for (int k = 0; k < c.keys_waiting + c.keys_during_wait; ++k)
       EXPECT_EQ(console.PollKey(), KeyText::Char('x')) << c.what;
     EXPECT_TRUE(console.PollKey().empty()) << c.what;

@@ -64,6 +64,17 @@ TEST_P(WriteRules, PlaceTextAndCursor) {
 
 const std::string k25 = "ABCDEFGHIJKLMNOPQRSTUVWXY";
 
+// Mode D's longest word where it does not fit on row 23, with text above it.
+void LongWordFromRow23(Screen& s) {
+  s.Locate(1, 1);
+  s.Put("top");
+  s.Locate(12, 40);
+  s.Put("mid");
+  s.SetColour(14, 0);
+  s.Locate(23, 62);
+  s.PutLine("Deoxyrilonucleicacid");
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, WriteRules,
                          ::testing::Values(WriteCase{"FitsExactlyToColumn80",
                                                      [](Screen& s) {
@@ -117,6 +128,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, WriteRules,
                                                  s.PutLine("Thynine");
                                                },
                                                23, 1, "Thynine ", 24, 1},
+                                           WriteCase{"LongWordFromRow23ScrollsEveryRowUp",
+                                                     LongWordFromRow23, 11, 40, "mid", 24, 1},
+                                           WriteCase{"LongWordFromRow23ScrollsRow1Away",
+                                                     LongWordFromRow23, 1, 1, "   ", 24, 1},
+                                           WriteCase{"LongWordFromRow23StandsWholeOnTheNextRow",
+                                                     LongWordFromRow23, 23, 1,
+                                                     "Deoxyrilonucleicacid ", 24, 1},
                                            WriteCase{"LineEndOnRow25ScrollsAndGoesToRow24",
                                                      [](Screen& s) {
                                                        s.Locate(24, 1);

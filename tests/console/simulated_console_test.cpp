@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <vector>
+
+#include "console/timing.h"
 
 namespace dnasaver {
 namespace {
@@ -22,33 +24,71 @@ TEST(SimulatedConsole, RepeatedClockReadingsStepOneTickEach) {
   EXPECT_EQ(console.Now(), Ticks(1));
 }
 
-TEST(SimulatedConsole, SleepEndsOnTheKthTickAfterTheCall) {
-  struct Case {
+// The console holds its caller in virtual time for as long as the timing rules
+// (tested on their own in timing_test) say: a sleep to its end, a tone's caller
+// until the tone before has sounded; and it records each tone as it starts.
+TEST(SimulatedConsole, SleepsAndTonesHoldTheCallerAsTheTimingRulesSay) {
+  struct Sleep {
     int seconds;
     Subticks start;
-    Subticks end;
   };
-  const Case cases[] = {
-      {1, 0, Ticks(18)},
-      {2, 5, Ticks(36)},         // part of a tick gone: still the 36th tick after
-      {3, Ticks(1), Ticks(56)},  // started on a tick: that one does not count
-      {5, Ticks(2) + 31, Ticks(2 + 91)},
-  };
-  for (const auto& c : cases) {
+  // From a tick's start, part of a tick in, on a later tick, and near a tick's end.
+  for (const Sleep& c : {Sleep{1, 0}, Sleep{2, 5}, Sleep{3, Ticks(1)}, Sleep{5, Ticks(2) + 31}}) {
     SimulatedConsole console;
+    Timing rules(kSubticksPerTick);
     console.Elapse(c.start);
     console.SleepSeconds(c.seconds);
-    EXPECT_EQ(console.Now(), c.end) << c.seconds << " s from " << c.start;
+    EXPECT_EQ(console.Now(), rules.SleepEnd(c.start, c.seconds)) << c.seconds << " s from " << c.start;
+  }
+
+  // Four tones from silence: the caller waits for three of them; EndProgram stops the last.
+  {
+    SimulatedConsole console;
+    Timing rules(kSubticksPerTick);
+    std::vector<SimulatedConsole::ToneRecord> want;
+    for (int i = 0; i < 4; ++i) {
+      const Timing::Tone tone = rules.NextTone(console.Now(), 2.0f);
+      want.push_back({tone.start, 1000 + i, tone.length});
+      console.Tone(1000 + i, 2.0f);
+      EXPECT_EQ(console.Now(), tone.start) << "tone " << i;
+    }
+    EXPECT_GT(console.Now(), 0) << "the caller waited";
+    EXPECT_EQ(console.Tones(), want);
+    EXPECT_THROW(console.EndProgram(), ProgramEnd);
+    EXPECT_EQ(console.ToneStoppedAt(), want.back().start);
+    EXPECT_TRUE(console.Ended());
+  }
+
+  // After a sleep's silence a tone starts at once, and ending the program then stops nothing.
+  {
+    SimulatedConsole console;
+    console.Tone(900, 2.0f);
+    console.SleepSeconds(1);
+    const Subticks woke = console.Now();
+    console.Tone(1100, 2.0f);
+    EXPECT_EQ(console.Now(), woke);
+    EXPECT_EQ(console.Tones().back().start, woke);
+    console.SleepSeconds(1);
+    EXPECT_THROW(console.EndProgram(), ProgramEnd);
+    EXPECT_EQ(console.ToneStoppedAt(), -1);
   }
 }
 
-TEST(SimulatedConsole, KeyDuringSleepEndsItAndStaysQueued) {
-  SimulatedConsole console;
-  console.PressAtSeconds(2.0, kEscape);
-  console.SleepSeconds(5);
-  EXPECT_NEAR(console.NowSeconds(), 2.0, 0.002);
-  EXPECT_EQ(console.PollKey(), kEscape);
-  EXPECT_TRUE(console.PollKey().empty());
+// A key pressed during a sleep ends it at the moment it comes, and waits in the
+// queue for the show.
+TEST(SimulatedConsole, AKeyDuringASleepEndsItThereAndStaysQueued) {
+  struct Case {
+    double pressed;  // seconds
+    KeyText key;
+  };
+  for (const Case& c : {Case{2.0, kEscape}, Case{0.5, kEscape}, Case{0.5, KeyText::Char('q')}}) {
+    SimulatedConsole console;
+    console.PressAtSeconds(c.pressed, c.key);
+    console.SleepSeconds(5);
+    EXPECT_NEAR(console.NowSeconds(), c.pressed, 0.002);
+    EXPECT_EQ(console.PollKey(), c.key);
+    EXPECT_TRUE(console.PollKey().empty());
+  }
 }
 
 TEST(SimulatedConsole, KeysQueuedBeforeTheSleepDoNotShortenIt) {
@@ -79,29 +119,6 @@ TEST(SimulatedConsole, PollKeyGivesKeysOldestFirstAndTwoCharactersForExtendedKey
   EXPECT_EQ(console.PollKey(), KeyText::Char('x'));
 }
 
-TEST(SimulatedConsole, FourTonesFromSilenceHoldTheCallerForThreeTones) {
-  SimulatedConsole console;
-  for (int i = 0; i < 4; ++i) console.Tone(1000, 2.0f);
-  EXPECT_EQ(console.Now(), 3 * 66);
-  EXPECT_NEAR(console.NowSeconds(), 0.34, 0.005);
-  ASSERT_EQ(console.Tones().size(), 4u);
-  for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(console.Tones()[i], (SimulatedConsole::ToneRecord{i * 66, 1000, 66}));
-  }
-  // The last tone sounds on until EndProgram stops it.
-  EXPECT_THROW(console.EndProgram(), ProgramEnd);
-  EXPECT_EQ(console.ToneStoppedAt(), 3 * 66);
-  EXPECT_TRUE(console.Ended());
-}
-
-TEST(SimulatedConsole, ATonePlaysAtOnceAfterSilence) {
-  SimulatedConsole console;
-  console.Tone(900, 2.0f);
-  console.SleepSeconds(1);
-  console.Tone(1100, 2.0f);
-  EXPECT_EQ(console.Tones().back().start, Ticks(18));
-}
-
 TEST(SimulatedConsole, StopsAfterExactlyTheGivenNumberOfOperations) {
   // Every kind of operation counts: drawing, chance and keys alike.
   for (int count = 0; count <= 5; ++count) {
@@ -130,18 +147,5 @@ TEST(SimulatedConsole, StopsAfterExactlyTheGivenNumberOfOperations) {
   }
 }
 
-TEST(SimulatedConsole, EscapeDuringFiveSecondSleep) {
-  SimulatedConsole console;
-  console.PressAtSeconds(0.5, kEscape);
-  console.SleepSeconds(5);
-  const KeyText key = console.PollKey();
-  EXPECT_EQ(key.size(), 1);
-  EXPECT_EQ(key[0], 27);
-}
-
 }  // namespace
-}  // namespace dnasaver
-
-namespace dnasaver {
-namespace {}  // namespace
 }  // namespace dnasaver

@@ -11,9 +11,7 @@ unset LINES COLUMNS TMUX
 # No window may open in place of the terminal these tests expect.
 unset DISPLAY WAYLAND_DISPLAY XSCREENSAVER_WINDOW
 WORK=$(mktemp -d)
-# A copy of its own, so that no other test's pgrep or pkill finds these processes.
-cp "$1" "$WORK/dnasaver"
-DNASAVER=$WORK/dnasaver
+DNASAVER=$(realpath "$1")
 CHATTY=$(realpath "$2")  # keeps writing numbered lines on stderr
 SOCKET="dnasaver-harden-$$"
 failures=0
@@ -36,6 +34,7 @@ chatty="LD_PRELOAD=$CHATTY"
 SERVER=$SOCKET
 tm() { tmux -L "$SERVER" "$@" 2>>"$WORK/tmux.log"; }
 source "$(dirname "$0")/lib.sh"
+make_starter "$WORK"
 start_server() {  # SOCKET
   SERVER=$1
   tm -f /dev/null new-session -d -s idle -x 80 -y 25 "sleep 900"
@@ -49,10 +48,20 @@ new_pane() {  # NAME COLUMNS ROWS: a session of its own, so that it has its own 
   tm send-keys -t "$1" "PS1='$ '; cd $WORK; ulimit -c unlimited; clear" Enter
 }
 # How a program ended, written to a file: "status=N core=0|1" (N is 128 + the signal
-# for a death by signal), from the wait status itself.
+# for a death by signal), from the wait status itself; the program's PID goes to
+# the file's name with .pid added. Like system, it ignores Ctrl+C and Ctrl+\ while
+# it waits.
 cat >"$WORK/report" <<'EOF'
 my $file = shift;
-system { $ARGV[0] } @ARGV;
+my $pid = fork() // die "fork: $!";
+if ($pid == 0) { exec { $ARGV[0] } @ARGV or exit 127; }
+local $SIG{INT} = 'IGNORE';
+local $SIG{QUIT} = 'IGNORE';
+open my $p, '>', "$file.pid.new" or die;
+print $p "$pid\n";
+close $p;
+rename "$file.pid.new", "$file.pid";
+waitpid($pid, 0);
 my $s = $?;
 open my $out, '>', "$file.new" or die;
 printf $out "status=%d core=%d\n", ($s & 127) ? 128 + ($s & 127) : $s >> 8, ($s & 128) ? 1 : 0;
@@ -61,7 +70,7 @@ rename "$file.new", $file;
 EOF
 run_in() {  # NAME [VARIABLE=VALUE ...]: starts the program in the pane's shell
   local name=$1; shift
-  rm -f "$WORK/$name.status"
+  rm -f "$WORK/$name.status" "$WORK/$name.status.pid"
   tm send-keys -t "$name" "$* perl $WORK/report $WORK/$name.status $DNASAVER" Enter
 }
 status_of() {  # NAME SECONDS: the status line, once there is one
@@ -74,13 +83,7 @@ status_of() {  # NAME SECONDS: the status line, once there is one
 }
 core_of() { cut -d' ' -f2 "$WORK/$1.status" 2>/dev/null; }
 cpu_ticks() { awk '{print $14 + $15}' /proc/"$1"/stat; }  # PID: user and system time so far
-pid_in() {  # NAME: the program's process in the pane
-  local tty p
-  tty=$(tm display -p -t "$1" '#{pane_tty}')
-  for p in $(pgrep -f "^$DNASAVER\$"); do
-    [ "$(readlink /proc/"$p"/fd/0)" = "$tty" ] && echo "$p"
-  done
-}
+pid_in() { pid_from "$WORK/$1.status.pid"; }  # NAME: the program run_in started in the pane
 modes_are_sane() {  # NAME: echo and line editing are back, and no O_NONBLOCK is left on the terminal
   rm -f "$WORK/$1.stty"
   tm send-keys -t "$1" "{ stty -a | tr ' ' '\n' | grep -xE -- '-?(echo|icanon)' | tr '\n' ' '; echo; grep ^flags /proc/self/fdinfo/0; } > $WORK/$1.stty 2>&1" Enter
@@ -127,9 +130,13 @@ sleep 1
 # A closed stderr: the waits still sleep in the kernel instead of spinning.
 new_pane closed 80 25
 # Straight from the shell: a wrapper in between might open something on descriptor 2.
-tm send-keys -t closed "$DNASAVER 2>&-; echo \"status=\$?\" > $WORK/closed.status" Enter
+tm send-keys -t closed "$WORK/started $WORK/closed.pid $DNASAVER 2>&-; echo \"status=\$?\" > $WORK/closed.status" Enter
 if wait_for closed "F. Quentarbloom" 8 >/dev/null; then
-  pid=$(pid_in closed)
+  pid=$(pid_from "$WORK/closed.pid")
+  # The program found descriptor 2 closed and put /dev/null there (it holds it back
+  # while the picture is up): nothing on the way kept it open.
+  for fd in /proc/"$pid"/fd/*; do readlink "$fd"; done | grep -qx /dev/null \
+    && pass "stderr closed: the program started with it closed" || fail "stderr closed: it reached the program open"
   before=$(cpu_ticks "$pid")
   sleep 2
   after=$(cpu_ticks "$pid")
@@ -169,7 +176,7 @@ new_pane huge 80 25
 huge_tty=$(tm display -p -t huge '#{pane_tty}')
 limit="ulimit -v 1500000;"
 [ $sanitized = 1 ] && limit=""
-rm -f "$WORK/huge.status"
+rm -f "$WORK/huge.status" "$WORK/huge.status.pid"
 tm send-keys -t huge "stty rows 65535 cols 65535; ($limit exec perl $WORK/report $WORK/huge.status $DNASAVER)" Enter
 sleep 3
 if [ ! -s "$WORK/huge.status" ] && [ -n "$(pid_in huge)" ]; then
@@ -254,7 +261,7 @@ readers+=($!)
 reader=$!
 new_pane twice 80 25
 small_pipe="perl -e 'fcntl(STDERR, 1031, 4096); exec @ARGV'"
-rm -f "$WORK/twice.status"
+rm -f "$WORK/twice.status" "$WORK/twice.status.pid"
 tm send-keys -t twice "$chatty perl $WORK/report $WORK/twice.status $small_pipe $DNASAVER 2>$WORK/errors" Enter
 if wait_for twice "F. Quentarbloom" 8 >/dev/null; then
   sleep 0.5
@@ -266,9 +273,8 @@ if wait_for twice "F. Quentarbloom" 8 >/dev/null; then
     pass "Ctrl+C then Ctrl+\\: status 130"
   else
     fail "Ctrl+C then Ctrl+\\: $(status_of twice 0)"
-    for p in $(pgrep -f "^$DNASAVER\$"); do
-      echo "process $p waits in $(cat /proc/"$p"/wchan)"; grep -E '^(State|Sig)' /proc/"$p"/status; cat /proc/"$p"/stack 2>/dev/null | head -5
-    done
+    p=$(pid_from "$WORK/twice.status.pid" 0)
+    echo "process $p waits in $(cat /proc/"$p"/wchan)"; grep -E '^(State|Sig)' /proc/"$p"/status; cat /proc/"$p"/stack 2>/dev/null | head -5
   fi
 else
   fail "Ctrl+C then Ctrl+\\: no menu"
@@ -280,7 +286,7 @@ cat "$WORK/errors" >"$WORK/errors.txt" &
 readers+=($!)
 reader=$!
 nonblocking="perl -e 'use Fcntl; fcntl(STDERR, 1031, 4096); fcntl(STDERR, F_SETFL, fcntl(STDERR, F_GETFL, 0) | O_NONBLOCK); exec @ARGV'"
-rm -f "$WORK/replay.status"
+rm -f "$WORK/replay.status" "$WORK/replay.status.pid"
 tm send-keys -t twice "clear; $chatty perl $WORK/report $WORK/replay.status $nonblocking $DNASAVER 2>$WORK/errors" Enter
 if wait_for twice "F. Quentarbloom" 8 >/dev/null; then
   tm send-keys -t twice f

@@ -13,3 +13,19 @@ wait_for() {  # PANE TEXT SECONDS: until the pane shows TEXT
   done
   echo "--- pane $1 after waiting for '$2':"; screen_of "$1"; return 1
 }
+
+# Each script ends only the processes it started, found by the PID they had at start:
+# `$WORK/started PIDFILE COMMAND...` writes its own PID to PIDFILE and becomes COMMAND.
+make_starter() {  # DIR
+  printf '#!/bin/sh\necho $$ >"$1"\nshift\nexec "$@"\n' >"$1/started"
+  chmod +x "$1/started"
+}
+pid_from() {  # PIDFILE [SECONDS]: the PID written there, once it is
+  local deadline=$((SECONDS + ${2:-5}))
+  while [ $SECONDS -le $deadline ]; do
+    [ -s "$1" ] && { cat "$1"; return 0; }
+    sleep 0.05
+  done
+  return 1
+}
+state_of() { sed 's/.*) //' /proc/"$1"/stat 2>/dev/null | cut -d' ' -f1; }  # PID: R, S, T...

@@ -16,6 +16,7 @@ export LC_ALL=C.UTF-8 TERM=xterm-256color
 unset TMUX
 
 source "$(dirname "$0")/lib.sh"
+make_starter "$WORK"
 outer() { tmux -L "$OUTER" "$@"; }
 screen_of() { outer capture-pane -p -t user; }
 wait_for() {  # TEXT SECONDS
@@ -38,9 +39,9 @@ for args in "--show g" "--show" "--show ab" "--show a b" "--show 1"; do
   fi
 done
 
-# The inner server: the recipe of the manual, with the lock command's status kept.
+# The inner server: the recipe of the manual, with the lock command's status and PID kept.
 cat >"$WORK/inner.conf" <<CONF
-set -g lock-command '$DNASAVER --show F; echo "status=\$?" > $WORK/lock.status'
+set -g lock-command '$WORK/started $WORK/lock.pid $DNASAVER --show F; echo "status=\$?" > $WORK/lock.status'
 set -g lock-after-time 3
 set -sg escape-time 0
 set -g status off
@@ -61,6 +62,23 @@ wait_for "QUENTARBLOOMS" 20 && pass "then show F, without a menu key" || fail "s
 screen_of | grep -q "inner shell ready" && fail "the session shows through the show" \
   || pass "the session is hidden"
 
+# Nothing could continue a stopped lock screen (tmux waits for its lock command, and
+# the program runs with Ctrl+Z ignored): Ctrl+Z is ignored.
+if pid=$(pid_from "$WORK/lock.pid"); then
+  outer send-keys -t user C-z
+  stopped=0
+  for _ in $(seq 15); do [ "$(state_of "$pid")" = T ] && stopped=1; sleep 0.1; done
+  if [ $stopped = 1 ]; then
+    fail "Ctrl+Z stopped the lock screen"
+    kill -CONT "$pid"
+  else
+    screen_of | grep -qF "QUENTARBLOOMS" && pass "Ctrl+Z is ignored in the lock screen" \
+      || { fail "the lock screen after Ctrl+Z"; screen_of; }
+  fi
+else
+  fail "no PID for the lock command"
+fi
+
 # Escape ends the show, and tmux gives the session straight back: nothing is locked.
 outer send-keys -t user Escape
 wait_for "inner shell ready" 10 && pass "Escape gives the session back" || fail "session not back after Escape"
@@ -69,7 +87,7 @@ for _ in $(seq 50); do [ -s "$WORK/lock.status" ] && break; sleep 0.1; done
   || fail "lock command: '$(cat "$WORK/lock.status" 2>/dev/null)'"
 
 # lock-client locks at once, and Escape during the intro ends the show at its first key check.
-rm -f "$WORK/lock.status"
+rm -f "$WORK/lock.status" "$WORK/lock.pid"
 tmux -L "$INNER" lock-client
 wait_for "THE HELIXOMARVENTIS!" 10 && pass "lock-client starts the show" || fail "lock-client"
 outer send-keys -t user Escape

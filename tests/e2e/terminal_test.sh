@@ -16,22 +16,23 @@ trap 'tmux -L "$SOCKET" kill-server 2>/dev/null; rm -rf "$WORK"' EXIT
 
 tm() { tmux -L "$SOCKET" "$@" 2>>"$WORK/tmux.log"; }
 source "$(dirname "$0")/lib.sh"
+make_starter "$WORK"
 colours_of() { tm capture-pane -e -p -t "$1"; }
+invisible_blinks() { colours_of "$1" | perl "$(dirname "$0")/invisible_blink.pl"; }  # PANE: how many cells
 # A pane running a plain shell, with the program's status written to a file at its end.
 new_pane() {  # NAME COLUMNS ROWS: a session of its own, so that it has its own size
   tm new-session -d -s "$1" -x "$2" -y "$3" "bash --norc --noprofile"
   sleep 0.3
   tm send-keys -t "$1" "PS1='$ '; cd $WORK; clear" Enter
 }
-run_in() {  # NAME [VARIABLE=VALUE ...]: starts the program in the pane's shell
+run_in() {  # NAME [VARIABLE=VALUE ...]: starts the program in the pane's shell, its PID in NAME.pid
   local name=$1; shift
-  tm send-keys -t "$name" "$* $DNASAVER; echo \"status=\$?\" > $WORK/$name.status" Enter
+  rm -f "$WORK/$name.pid"
+  tm send-keys -t "$name" "$* $WORK/started $WORK/$name.pid $DNASAVER; echo \"status=\$?\" > $WORK/$name.status" Enter
 }
 loads_audio() {  # NAME: whether the pane's program has the audio library loaded
   local pid
-  pid=$(pgrep -f "^$DNASAVER\$" | while read -r p; do
-    [ "$(tm display -p -t "$1" '#{pane_tty}')" = "$(readlink /proc/"$p"/fd/0)" ] && echo "$p"; done)
-  [ -n "$pid" ] && grep -q libSDL2 /proc/"$pid"/maps
+  pid=$(pid_from "$WORK/$1.pid") && grep -q libSDL2 /proc/"$pid"/maps
 }
 status_of() {  # NAME SECONDS
   local deadline=$((SECONDS + $2))
@@ -137,12 +138,17 @@ wait_for box "QUENTARBLOOMS" 8 && pass "mode F draws the credits box" || fail "b
 if screen_of box | grep -q '╔═══════════════════════╗'; then pass "box frame in box-drawing characters"; else fail "box frame"; fi
 # Mode D has no wait: what a person sees are frames taken while its chains are
 # being written. Most of them show names (black ones are never drawn).
+# Colour 16 is blinking black: its names, and the screen cleared after a chain in
+# it, are black on black, and reach the terminal without blink.
 words=0
+blinking=0
 for _ in $(seq 40); do
   screen_of names | grep -qE 'Deoxyrilonucleicacid|Ademine|Cytasine|Thynine|Guanine' && words=$((words + 1))
+  [ "$(invisible_blinks names)" -eq 0 ] || blinking=$((blinking + 1))
   sleep 0.1
 done
 [ $words -gt 20 ] && pass "mode D: names in $words of 40 captures" || fail "mode D shows names in only $words of 40 captures"
+[ $blinking -eq 0 ] && pass "mode D: no invisible cell blinks" || fail "mode D: invisible cells blink in $blinking of 40 captures"
 colours_of names | grep -qE $'\e\\[38;5;(16|19|34|37|124|127|130|248|240|63|83|87|203|207|227|231)m' \
   && pass "mode D: names in the PC's colours" || { fail "mode D colours"; colours_of names | cat -v; }
 sleep 3.5  # the rest of the typed lines and the pause, then the stream runs
@@ -228,14 +234,14 @@ terminal_is_sane interrupt && pass "Ctrl+C: terminal sane" || fail "Ctrl+C: term
 rm -f "$WORK/interrupt.status"
 run_in interrupt
 wait_for interrupt "THE HELIXOMARVENTIS!" 3 >/dev/null
-pkill -TERM -f "^$DNASAVER\$"
+kill -TERM "$(pid_from "$WORK/interrupt.pid")"
 [ "$(status_of interrupt 2)" = status=143 ] && pass "SIGTERM: status 143" || fail "SIGTERM status $(status_of interrupt 0)"
 terminal_is_sane interrupt && pass "SIGTERM: terminal sane" || fail "SIGTERM: terminal not restored"
 
 tm new-session -d -s doomed -x 80 -y 25 "exec $DNASAVER"
 sleep 1
-pid=$(pgrep -n -f "^$DNASAVER\$")
-if [ -n "$pid" ]; then
+pid=$(tm display -p -t doomed '#{pane_pid}')
+if [ -n "$pid" ] && [ "$(readlink /proc/"$pid"/exe)" = "$DNASAVER" ]; then
   tm kill-session -t doomed
   for _ in $(seq 20); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   kill -0 "$pid" 2>/dev/null && { fail "still running 2 s after its pane was killed"; kill -9 "$pid"; } \

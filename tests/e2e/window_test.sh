@@ -79,6 +79,15 @@ if [ "$PART" = own ]; then
   if wid=$(window_of 10); then
     pass "the window opened"
     [ "$(size_of "$wid")" = 720x540 ] && pass "720x540 at first: the 4:3 shape" || fail "size $(size_of "$wid")"
+    # The menu entry's icon: 128x128, DNA in blue, red and light green among grey letters
+    # (as ARGB: 0xFF0000AA, 0xFFAA0000, 0xFF55FF55, 0xFFAAAAAA).
+    icon=$(xprop -id "$wid" -notype -f _NET_WM_ICON 32c _NET_WM_ICON 2>&1)
+    icon_colours=0
+    for argb in 4278190250 4289331200 4283826005 4289374890; do
+      grep -q ", $argb," <<<"$icon" && icon_colours=$((icon_colours + 1))
+    done
+    [[ "$icon" == "_NET_WM_ICON = 128, 128, "* && $icon_colours = 4 ]] && pass "the window has the icon" \
+      || fail "window icon: ${icon:0:120}"
     # The intro: the letters in grey, D in blue, N in red, A and the title in light green.
     if wait_for_colour "$wid" 10 5 && shows "$picture" 1 && shows "$picture" 4 && shows "$picture" 7; then
       pass "the intro is shown"

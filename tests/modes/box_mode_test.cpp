@@ -80,25 +80,26 @@ void ExpectBox(const Screen& screen, const BoxDraw& d) {
 }
 
 TEST(BoxMode, BoxesStandWhereDrawnOrAtColumn1OneRowLowerWhenTheyDoNotFit) {
-  bool saw[3] = {false, false, false};  // column 56, column 57, a redraw
+  // Column 56, column 57, a redraw, the last row and the last column drawn.
+  bool saw[5] = {false, false, false, false, false};
   int invisible = 0;
-  for (int seed = 0; seed < 3000 && !(saw[0] && saw[1] && saw[2] && invisible); ++seed) {
+  auto all_seen = [&] { return saw[0] && saw[1] && saw[2] && saw[3] && saw[4] && invisible > 0; };
+  for (int seed = 0; seed < 5000 && !all_seen(); ++seed) {
     SimulatedShow run;
     run.console.SeedRandom(seed);
     Random mirror = run.console.random();
     const BoxDraw draw = PlanBox(mirror);
     DrawCreditsBox(run.show);
     ASSERT_EQ(run.console.random().state(), mirror.state());
-    ASSERT_LE(draw.row, 15);
-    ASSERT_LE(draw.column, 78);
     ExpectBox(run.screen(), draw);
     saw[0] |= draw.column == 56;
     saw[1] |= draw.column == 57;
     saw[2] |= draw.redraws > 0;
+    saw[3] |= draw.row == 15;
+    saw[4] |= draw.column == 78;
     invisible += draw.colour == 0 || draw.colour == 16;
   }
-  EXPECT_TRUE(saw[0] && saw[1] && saw[2]);
-  EXPECT_GT(invisible, 0);
+  EXPECT_TRUE(all_seen()) << "the cases worth having were met among the seeds";
 }
 
 TEST(BoxMode, HoldsTwoSecondsClearsAndEndsOnEscapeDuringAHold) {

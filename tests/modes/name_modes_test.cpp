@@ -51,6 +51,7 @@ constexpr std::string_view kWords[] = {"Deoxyrilonucleicacid", "Ademine", "Cytas
 
 TEST(NameChain, DrawsInOrderRestartsKeepWordsAndEveryWordIsWrittenWhereItWasDrawn) {
   int chains_with_restart = 0, more_than_seven = 0, scrolled = 0, invisible = 0;
+  int last_column = 0, last_row = 0;
   for (int seed = 0; seed < 300; ++seed) {
     SimulatedShow run;
     run.console.SeedRandom(seed);
@@ -60,10 +61,8 @@ TEST(NameChain, DrawsInOrderRestartsKeepWordsAndEveryWordIsWrittenWhereItWasDraw
     // The same writes on a screen of its own.
     Screen want;
     for (const auto& p : plan.written) {
-      ASSERT_GE(p.column, 1);
-      ASSERT_LE(p.column, 78);
-      ASSERT_GE(p.row, 1);
-      ASSERT_LE(p.row, 23);
+      last_column += p.column == 78;
+      last_row += p.row == 23;
       want.SetColour(p.colour, 0);
       want.Locate(p.row, p.column);
       want.PutLine(kWords[p.pick]);
@@ -88,20 +87,52 @@ TEST(NameChain, DrawsInOrderRestartsKeepWordsAndEveryWordIsWrittenWhereItWasDraw
   EXPECT_GT(more_than_seven, 20);
   EXPECT_GT(scrolled, 0);
   EXPECT_GT(invisible, 0);
+  EXPECT_GT(last_column, 0) << "a word drawn at the last column a placement gives";
+  EXPECT_GT(last_row, 0) << "a word drawn on the last row a placement gives";
 }
 
-TEST(NameChain, ARow23WordThatDoesNotFitLandsOnRow24AndScrollsTheScreenUp) {
-  SimulatedShow run;
-  run.console.Locate(1, 1);
-  run.console.Put("top");
-  run.console.Locate(12, 40);
-  run.console.Put("mid");
-  run.console.SetColour(14, 0);
-  run.console.Locate(23, 62);
-  run.console.PutLine("Deoxyrilonucleicacid");
-  EXPECT_EQ(run.show.console.screen().RowText(23).substr(0, 21), "Deoxyrilonucleicacid ");
-  EXPECT_EQ(run.screen().RowText(11).substr(39, 3), "mid");
-  EXPECT_EQ(run.screen().RowText(1).substr(0, 3), "   ") << "row 1 scrolled away";
+// Mode D placement by placement against what the generator says it writes: at the
+// start of every placement the screen holds the words of the chain so far, drawn
+// where their draws put them; a zero column or row starts the chain over and keeps
+// its words; after seven words the screen is cleared in the pair in force.
+TEST(FastNamesMode, EveryPlacementWritesWhatTheGeneratorDrewAndSevenWordsEndAChain) {
+  struct Enough {};
+  for (const double time_of_day : {0.0, 40000.0, 86399.0}) {
+    SimulatedShow run(time_of_day);
+    run.StartUpChoosing('D');
+    Screen want;
+    Random mirror;
+    int placements = 0, words = 0, chains = 0, restarts_after_words = 0;
+    run.console.OnWork([&] {
+      if (placements++ == 0) {  // the opening's screen, and the generator as the mode left it
+        want = run.screen();
+        mirror = run.console.random();
+      }
+      if (run.console.random().state() != mirror.state() || run.screen().Dump() != want.Dump()) {
+        ADD_FAILURE() << "at placement " << placements << " of mode D, " << words
+                      << " words into chain " << chains + 1 << ", from " << time_of_day << ":\n"
+                      << run.screen().Dump() << "\nwhere the generator's draws give\n"
+                      << want.Dump();
+        throw Enough{};
+      }
+      const Placement p{mirror.Below(79), mirror.Below(24), mirror.Below(17), mirror.Below(5)};
+      if (p.column == 0 || p.row == 0) {
+        restarts_after_words += words > 0;
+        words = 0;
+        return;
+      }
+      want.SetColour(p.colour, 0);
+      want.Locate(p.row, p.column);
+      want.PutLine(kWords[p.pick]);
+      if (++words == 7) {
+        want.ClearScreen();
+        words = 0;
+        if (++chains == 400) throw Enough{};
+      }
+    });
+    EXPECT_THROW(FastNamesMode(run.show), Enough);
+    EXPECT_GT(restarts_after_words, 20) << "chains that restarted after some words";
+  }
 }
 
 TEST(FastNamesMode, ChainClearAndKeyCheckEndOnAClearedScreen) {

@@ -142,35 +142,37 @@ TEST(TypeLine, APositionOffTheScreenIsAnIllegalFunctionCall) {
   EXPECT_EQ(run.screen().At(3, 80).character, 'b') << "the characters before it were written";
 }
 
-TEST(WaitSeconds, LastsAtLeastTheTimeAskedRoundedUpToClockSteps) {
-  // From every tick of a stretch of the day: 0.1 s is two ticks, or three where the
-  // hundredths fall short; never less than 0.1 s.
-  for (int tick = 0; tick < 400; ++tick) {
-    SimulatedShow run(1000.0);
-    run.console.Elapse(Ticks(tick));
-    const auto start = run.console.Now();
-    WaitSeconds(run.show, 0.1f);
-    const auto took = run.console.Now() - start;
-    ASSERT_TRUE(took == Ticks(2) || took == Ticks(3)) << "from tick " << tick << ": " << took;
-  }
-  SimulatedShow run(5000.0);
-  WaitSeconds(run.show, 1.0f);
-  EXPECT_GE(run.console.NowSeconds(), 1.0);
-  EXPECT_LE(run.console.Now(), Ticks(20));
-}
-
 // Against a model of the rule: the wait ends on the first reading that is at least
-// the start plus the seconds, the sum taken in double precision.
+// the start plus the seconds, the sum taken in double precision. So it never lasts
+// less than the time asked, rounded up to clock steps: 0.1 s is two ticks, or three
+// where the hundredths fall short.
 TEST(WaitSeconds, EndsOnTheFirstReadingAtLeastTheExactTarget) {
-  for (const float seconds : {0.1f, 0.05f, 0.98f}) {
-    for (std::int64_t tick = 0; tick < 60000; ++tick) {
-      SimulatedShow run(0.0);
+  struct Case {
+    double start_of_run;  // seconds since midnight
+    float seconds;
+    std::int64_t ticks;  // from each of this many ticks into the run
+  };
+  const Case cases[] = {
+      {0.0, 0.1f, 60000}, {0.0, 0.05f, 60000}, {0.0, 0.98f, 60000},
+      {1000.0, 0.1f, 400}, {5000.0, 1.0f, 1},
+  };
+  for (const Case& c : cases) {
+    const std::int64_t first_tick = TickOfDayAt(c.start_of_run);
+    for (std::int64_t tick = 0; tick < c.ticks; ++tick) {
+      SimulatedShow run(c.start_of_run);
       run.console.Elapse(Ticks(tick));
-      WaitSeconds(run.show, seconds);
-      const double target = static_cast<double>(TimeOfDayAtTick(tick)) + seconds;
+      WaitSeconds(run.show, c.seconds);
+      const double target = static_cast<double>(TimeOfDayAtTick(first_tick + tick)) + c.seconds;
       std::int64_t end = tick + 1;
-      while (static_cast<double>(TimeOfDayAtTick(end)) < target) ++end;
-      ASSERT_EQ(run.console.Now(), Ticks(end)) << seconds << " s from tick " << tick;
+      while (static_cast<double>(TimeOfDayAtTick(first_tick + end)) < target) ++end;
+      ASSERT_EQ(run.console.Now(), Ticks(end)) << c.seconds << " s from tick " << tick << " of "
+                                               << c.start_of_run;
+      const std::int64_t took = end - tick;
+      ASSERT_GE(static_cast<double>(took) * kTickSeconds, c.seconds - 1e-3)
+          << "shorter than asked from tick " << tick;
+      if (c.seconds == 0.1f) {
+        ASSERT_TRUE(took == 2 || took == 3) << "from tick " << tick;
+      }
     }
   }
 }

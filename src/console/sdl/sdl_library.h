@@ -16,6 +16,9 @@ namespace dnasaver {
   X(LogSetOutputFunction)         \
   X(CreateWindow)                 \
   X(CreateWindowFrom)             \
+  X(SetWindowIcon)                \
+  X(CreateRGBSurfaceWithFormatFrom) \
+  X(FreeSurface)                  \
   X(DestroyWindow)                \
   X(GetWindowFlags)               \
   X(SetWindowFullscreen)          \

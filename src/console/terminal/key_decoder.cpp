@@ -90,10 +90,16 @@ void KeyDecoder::Byte(unsigned char byte, std::int64_t now_ns, std::vector<Decod
       } else if (byte == 0x1b) {
         Emit(kEscape, out);  // the first of two Escapes
         started_ns_ = now_ns;
-      } else {
-        // Alt with a key: a letter gives character 0 and the letter's scan code.
+      } else if (IsLetter(byte)) {
+        // Alt with a letter: character 0 and the letter's scan code.
         state_ = State::kGround;
-        if (IsLetter(byte)) Emit(KeyText::Extended(LetterScan(byte)), out);
+        Emit(KeyText::Extended(LetterScan(byte)), out);
+      } else {
+        // Nothing a terminal sends for one key: the Escape was a key of its own, and
+        // this byte is read afresh.
+        state_ = State::kGround;
+        Emit(kEscape, out);
+        Byte(byte, now_ns, out);
       }
       return;
 

@@ -2,6 +2,8 @@
 // editing and function keys as character 0 with the PC's scan code. Escape sequences
 // are taken whole: a sequence that names no key (a mouse or focus report, a paste
 // marker, anything unknown) is dropped, and never leaks as an Escape followed by letters.
+// Escape and a letter is Alt with that letter; Escape and any other byte that starts
+// no sequence is the Escape key, then that byte as it would be on its own.
 //
 // Nothing holds the decoder for long: every unfinished sequence or character is settled
 // by Expire once its delay is up, and a control sequence longer than kLongestSequence

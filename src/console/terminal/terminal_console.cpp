@@ -5,6 +5,7 @@
 
 #include <langinfo.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -134,6 +135,7 @@ TerminalConsole::TerminalConsole() : impl_(std::make_unique<Impl>()) {
   curs_set(0);
   terminal::StartColours(m);
   m.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  tcgetattr(STDIN_FILENO, &m.program_termios);
 
   StartClock();
 }
@@ -167,8 +169,54 @@ void TerminalConsole::WaitUntil(std::int64_t deadline_ns) {
   }
 }
 
+// ---------------------------------------------------------------- Ctrl+Z
+
+namespace {
+
+// What a terminfo string sends, its padding included, as plain bytes.
+std::string g_sequence;
+int AppendToSequence(int byte) {
+  g_sequence += static_cast<char>(byte);
+  return byte;
+}
+void AppendCapability(const char* capability) {
+  if (capability != nullptr && capability != reinterpret_cast<char*>(-1)) {
+    tputs(capability, 1, AppendToSequence);
+  }
+}
+
+// Ctrl+Z: the terminal goes back as the shell had it, the cursor on its last row, and
+// the program stops. Continued, it takes the terminal back, and the next input read
+// redraws everything, as after any SIGCONT. Where no shell could continue it, the
+// program goes on as if Ctrl+Z had not been pressed.
+void StopForShell(TerminalConsole::Impl& m) {
+  if (terminal::ProcessGroupOrphaned()) return;
+  std::fflush(stdout);
+  winsize size{};
+  const int rows =
+      ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 ? size.ws_row : 1;
+  g_sequence.clear();
+  AppendCapability(exit_attribute_mode);
+  if (cursor_address != nullptr) AppendCapability(tiparm(cursor_address, rows - 1, 0));
+  AppendCapability(cursor_normal);
+  terminal::WriteAll(STDOUT_FILENO, g_sequence.data(), g_sequence.size());
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &m.saved_termios);
+
+  terminal::StopByDefault();
+
+  tcsetattr(STDIN_FILENO, TCSANOW, &m.program_termios);
+  g_sequence.clear();
+  AppendCapability(cursor_invisible);
+  terminal::WriteAll(STDOUT_FILENO, g_sequence.data(), g_sequence.size());
+  terminal::NoteContinued();
+}
+
+}  // namespace
+
 void TerminalConsole::ReadInput() {
   Impl& m = *impl_;
+  terminal::CheckSignals();
+  if (terminal::TakeStopAsked()) StopForShell(m);
   terminal::PumpInput(m);
   for (const auto& key : m.decoded) {
     keys().Push(key.key);

@@ -1,11 +1,15 @@
 #include "console/terminal/terminal_signals.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <iterator>
@@ -22,10 +26,14 @@ namespace terminal {
 
 namespace {
 
+// What the handlers note. A handler may run on any thread (the sound library's
+// among them), so these are atomics that never take a lock.
+static_assert(std::atomic<int>::is_always_lock_free);
 // The first ending signal decides how the program ends; later ones are ignored.
-volatile std::sig_atomic_t g_signal = 0;
-volatile std::sig_atomic_t g_resized = 0;
-volatile std::sig_atomic_t g_continued = 0;
+std::atomic<int> g_signal{0};
+std::atomic<int> g_resized{0};
+std::atomic<int> g_continued{0};
+std::atomic<int> g_stop_asked{0};  // Ctrl+Z
 int g_wake_pipe[2] = {-1, -1};
 
 // Armed by the first ending signal: should the program not have ended this long
@@ -35,7 +43,7 @@ constexpr long kWatchdogNs = 800'000'000;
 // How long that last restore may wait for the terminal to take the reset sequence.
 constexpr std::int64_t kRestoreWaitNs = 200'000'000;
 timer_t g_watchdog{};
-bool g_have_watchdog = false;
+std::atomic<int> g_have_watchdog{0};
 
 void Wake() {
   const int saved = errno;
@@ -45,9 +53,9 @@ void Wake() {
 }
 
 void OnEndSignal(int signal) {
-  if (g_signal == 0) {
-    g_signal = signal;
-    if (g_have_watchdog) {
+  int none = 0;
+  if (g_signal.compare_exchange_strong(none, signal)) {
+    if (g_have_watchdog != 0) {
       itimerspec once{};
       once.it_value.tv_nsec = kWatchdogNs;
       timer_settime(g_watchdog, 0, &once, nullptr);
@@ -60,6 +68,42 @@ void OnResize(int signal) {
   if (signal == SIGCONT) g_continued = 1;
   g_resized = 1;
   Wake();
+}
+
+// The terminal is given back before the program stops, outside the handler.
+void OnStop(int) {
+  g_stop_asked = 1;
+  Wake();
+}
+
+struct ProcessIds {
+  pid_t parent = 0;
+  pid_t group = 0;
+  pid_t session = 0;
+};
+
+// The parent, process group and session of `pid`, from /proc; false once it is gone.
+bool ReadIds(pid_t pid, ProcessIds& ids) {
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char text[1024];
+  const ssize_t count = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (count <= 0) return false;
+  text[count] = '\0';
+  // The command name, in parentheses, may hold anything: the fields follow its last ')'.
+  const char* after_name = std::strrchr(text, ')');
+  int parent = 0;
+  int group = 0;
+  int session = 0;
+  if (after_name == nullptr ||
+      std::sscanf(after_name + 1, " %*c %d %d %d", &parent, &group, &session) != 3) {
+    return false;
+  }
+  ids = {parent, group, session};
+  return true;
 }
 
 // Signals whose default action ends the process. Those that ask the program to end
@@ -85,7 +129,7 @@ std::vector<int> EndSignals() {
 termios g_shell_termios{};
 char g_reset_sequence[128] = {};
 std::size_t g_reset_length = 0;
-int g_terminal_out = -1;  // the terminal, opened again without blocking, or -1
+std::atomic<int> g_terminal_out{-1};  // the terminal, opened again without blocking, or -1
 
 // Gives the terminal back from a signal handler: the modes at once, the reset
 // sequence and what stderr held with a bounded wait. Async-signal-safe.
@@ -122,16 +166,61 @@ void CheckSignals() {
   if (g_signal != 0) throw Interrupted{g_signal};
 }
 
-bool TakeResized() {
-  if (g_resized == 0) return false;
-  g_resized = 0;
-  return true;
+bool TakeResized() { return g_resized.exchange(0) != 0; }
+
+bool TakeContinued() { return g_continued.exchange(0) != 0; }
+
+bool TakeStopAsked() { return g_stop_asked.exchange(0) != 0; }
+
+void NoteContinued() {
+  g_continued = 1;
+  g_resized = 1;
 }
 
-bool TakeContinued() {
-  if (g_continued == 0) return false;
-  g_continued = 0;
-  return true;
+bool ProcessGroupOrphaned() {
+  const pid_t group = getpgrp();
+  const pid_t session = getsid(0);
+  auto continues_group = [&](const ProcessIds& parent) {
+    return parent.group != group && parent.session == session;
+  };
+  // Mostly the program's own parent is the shell that would continue it.
+  ProcessIds parent;
+  if (ReadIds(getppid(), parent) && continues_group(parent)) return false;
+  DIR* proc = opendir("/proc");
+  if (proc == nullptr) return false;
+  bool orphaned = true;
+  while (const dirent* entry = readdir(proc)) {
+    char* end = nullptr;
+    const long pid = std::strtol(entry->d_name, &end, 10);
+    if (end == entry->d_name || *end != '\0') continue;
+    ProcessIds member;
+    if (!ReadIds(static_cast<pid_t>(pid), member) || member.group != group) continue;
+    if (ReadIds(member.parent, parent) && continues_group(parent)) {
+      orphaned = false;
+      break;
+    }
+  }
+  closedir(proc);
+  return orphaned;
+}
+
+void StopByDefault() {
+  sigset_t stop;
+  sigset_t before;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  pthread_sigmask(SIG_BLOCK, &stop, &before);
+  struct sigaction by_default {};
+  struct sigaction ours {};
+  by_default.sa_handler = SIG_DFL;
+  sigemptyset(&by_default.sa_mask);
+  sigaction(SIGTSTP, &by_default, &ours);
+  raise(SIGTSTP);
+  // It arrives as it is unblocked: the process stops there until it is continued.
+  pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
+  pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+  sigaction(SIGTSTP, &ours, nullptr);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 bool OpenWakePipe() { return pipe2(g_wake_pipe, O_NONBLOCK | O_CLOEXEC) == 0; }
@@ -149,7 +238,7 @@ void MakeWatchdog() {
   watchdog.sigev_notify = SIGEV_THREAD_ID;  // the main thread: its write is the one to cut
   watchdog.sigev_signo = SIGALRM;
   watchdog._sigev_un._tid = gettid();
-  g_have_watchdog = timer_create(CLOCK_MONOTONIC, &watchdog, &g_watchdog) == 0;
+  g_have_watchdog = timer_create(CLOCK_MONOTONIC, &watchdog, &g_watchdog) == 0 ? 1 : 0;
 }
 
 void CatchEndSignals(SavedActions& saved) {
@@ -164,6 +253,11 @@ void CatchEndSignals(SavedActions& saved) {
   action.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &action, &saved[SIGWINCH]);
   sigaction(SIGCONT, &action, &saved[SIGCONT]);
+  sigaction(SIGTSTP, nullptr, &saved[SIGTSTP]);
+  if (saved[SIGTSTP].sa_handler != SIG_IGN) {
+    action.sa_handler = OnStop;
+    sigaction(SIGTSTP, &action, nullptr);
+  }
 }
 
 void CatchCrashes(SavedActions& saved) {
@@ -175,12 +269,12 @@ void CatchCrashes(SavedActions& saved) {
 }
 
 void ReleaseSignals(const SavedActions& saved) {
-  if (g_have_watchdog) timer_delete(g_watchdog);
-  g_have_watchdog = false;
+  if (g_have_watchdog.exchange(0) != 0) timer_delete(g_watchdog);
   for (const int signal : EndSignals()) sigaction(signal, &saved[signal], nullptr);
   for (const int signal : kCrashSignals) sigaction(signal, &saved[signal], nullptr);
   sigaction(SIGWINCH, &saved[SIGWINCH], nullptr);
   sigaction(SIGCONT, &saved[SIGCONT], nullptr);
+  sigaction(SIGTSTP, &saved[SIGTSTP], nullptr);
 }
 
 void PrepareRestore(const termios& shell_modes) {
@@ -199,8 +293,8 @@ void AddToResetSequence(const char* capability) {
 std::string_view ResetSequence() { return {g_reset_sequence, g_reset_length}; }
 
 void ForgetRestore() {
-  if (g_terminal_out >= 0 && g_terminal_out != STDOUT_FILENO) close(g_terminal_out);
-  g_terminal_out = -1;
+  const int out = g_terminal_out.exchange(-1);
+  if (out >= 0 && out != STDOUT_FILENO) close(out);
 }
 
 [[noreturn]] void DieBy(int signal) {

@@ -22,6 +22,18 @@ void CheckSignals();
 bool TakeResized();
 // Whether the program was continued after a stop since last asked.
 bool TakeContinued();
+// Whether Ctrl+Z (SIGTSTP) asked the program to stop since last asked.
+bool TakeStopAsked();
+// As a SIGCONT does: the next input read follows the size and redraws everything.
+void NoteContinued();
+
+// Whether no shell could continue the program once stopped: its process group is
+// orphaned, no member having a parent in another group of the same session. The
+// default action of SIGTSTP is ignored there. False when it cannot tell.
+bool ProcessGroupOrphaned();
+// Stops the process as SIGTSTP's default action does, this program's handler out of
+// the way meanwhile; returns once it is continued (at once where it is ignored).
+void StopByDefault();
 
 // The pipe the handlers write to: its reading end wakes a wait.
 bool OpenWakePipe();
@@ -30,7 +42,8 @@ void DrainWakePipe();
 
 // Makes the watchdog that the first ending signal arms (see kWatchdogNs).
 void MakeWatchdog();
-// Ending signals, resizes and continuing go to the handlers.
+// Ending signals, resizes, Ctrl+Z and continuing go to the handlers. A Ctrl+Z the
+// program was started to ignore (as a lock command is) stays ignored.
 void CatchEndSignals(SavedActions& saved);
 // Crashes give the terminal back before the program dies.
 void CatchCrashes(SavedActions& saved);

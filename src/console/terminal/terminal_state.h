@@ -28,6 +28,7 @@ namespace dnasaver {
 struct TerminalConsole::Impl {
   struct screen* curses = nullptr;
   termios saved_termios{};
+  termios program_termios{};               // the modes the show runs in, taken again after a stop
   terminal::SavedActions saved_actions{};  // by signal number
   bool curses_failed = false;              // a resize failed: curses' picture cannot be trusted
   terminal::HeldStderr held_stderr;

@@ -3,7 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <csignal>
+#include <atomic>
 #include <cstddef>
 
 #include "console/terminal/terminal_writes.h"
@@ -12,11 +12,14 @@ namespace dnasaver::terminal {
 
 namespace {
 
-// What a crash needs to replay stderr, made ready while nothing is wrong.
-int g_crash_stderr = -1;                    // the real stderr
-int g_crash_stderr_out = -1;                // where the handlers replay to it: never blocks, or -1
-int g_crash_buffer = -1;                    // what was held back from it
-volatile std::sig_atomic_t g_replayed = 0;  // how much of it has reached the real stderr
+// What a crash needs to replay stderr, made ready while nothing is wrong. A handler
+// may run on any thread, so what changes while it may run is an atomic that never
+// takes a lock.
+static_assert(std::atomic<int>::is_always_lock_free);
+std::atomic<int> g_crash_stderr{-1};  // the real stderr; -1 while the handlers replay nothing
+int g_crash_stderr_out = -1;          // where the handlers replay to it: never blocks, or -1
+int g_crash_buffer = -1;              // what was held back from it
+std::atomic<int> g_replayed{0};       // how much of it has reached the real stderr
 
 }  // namespace
 
@@ -50,7 +53,7 @@ void GiveStderrBack(HeldStderr& held, bool replay) {
       ssize_t count = 0;
       while ((count = pread(held.buffer, buffer, sizeof buffer, g_replayed)) > 0) {
         WriteAll(STDERR_FILENO, buffer, static_cast<std::size_t>(count));
-        g_replayed = static_cast<std::sig_atomic_t>(g_replayed + count);
+        g_replayed += static_cast<int>(count);
       }
     }
   }
@@ -64,7 +67,8 @@ void CloseHeldStderr(HeldStderr& held) {
 }
 
 void ReplayHeldStderrFromHandler(std::int64_t deadline_ns) {
-  if (g_crash_stderr >= 0) {
+  const int real_stderr = g_crash_stderr;
+  if (real_stderr >= 0) {
     char buffer[1024];
     ssize_t count = 0;
     off_t at = g_replayed;
@@ -72,7 +76,7 @@ void ReplayHeldStderrFromHandler(std::int64_t deadline_ns) {
       WriteBounded(g_crash_stderr_out, buffer, static_cast<std::size_t>(count), deadline_ns);
       at += count;
     }
-    dup2(g_crash_stderr, STDERR_FILENO);
+    dup2(real_stderr, STDERR_FILENO);
   }
 }
 

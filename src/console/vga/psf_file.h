@@ -1,4 +1,6 @@
-// Reading a PC screen font file, gzip-compressed or plain, into a VgaFont.
+// Reading a PC screen font file, gzip-compressed or plain, into a VgaFont: at build
+// time for the built-in font (tools/font_source.cpp), and for the tests and the
+// pictures' tool. The program itself reads no font file.
 #pragma once
 
 #include <string>
@@ -6,10 +8,6 @@
 #include "console/vga/vga_font.h"
 
 namespace dnasaver {
-
-// VGA-style, with true double-line box characters: most of its neighbours draw the
-// double lines of the credits box as single ones.
-inline constexpr const char* kDefaultFontPath = "/usr/share/consolefonts/FullGreek-VGA16.psf.gz";
 
 // Throws FontError when the file cannot be read or is not an 8x16 PSF font.
 VgaFont LoadFontFile(const std::string& path);

@@ -104,6 +104,13 @@ PsfFile ParsePsf(std::span<const std::uint8_t> data) {
 
 }  // namespace
 
+VgaFont VgaFont::FromGlyphs(const std::array<Glyph, 256>& glyphs, const std::bitset<256>& present) {
+  VgaFont font;
+  font.glyphs_ = glyphs;
+  font.present_ = present;
+  return font;
+}
+
 VgaFont VgaFont::FromPsf(std::span<const std::uint8_t> data) {
   const PsfFile file = ParsePsf(data);
   VgaFont font;

@@ -25,6 +25,9 @@ class VgaFont {
   // From the bytes of an uncompressed PSF file; throws FontError when they are not
   // an 8x16 PSF font.
   static VgaFont FromPsf(std::span<const std::uint8_t> data);
+  // From glyphs already in code page 437 order, as the built-in font keeps them;
+  // `present` marks the characters the font has (the others hold the substitute).
+  static VgaFont FromGlyphs(const std::array<Glyph, 256>& glyphs, const std::bitset<256>& present);
 
   // The glyph of a code page 437 character; the substitute where the font has none.
   const Glyph& operator[](std::uint8_t character) const { return glyphs_[character]; }

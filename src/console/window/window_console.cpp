@@ -17,7 +17,8 @@
 #include <vector>
 
 #include "console/sdl/sdl_library.h"
-#include "console/vga/psf_file.h"
+#include "console/vga/built_in_font.h"
+#include "console/vga/vga_icon.h"
 #include "console/window/window_keys.h"
 #include "console/window/window_picture.h"
 #include "console/window/x11_window.h"
@@ -60,6 +61,17 @@ bool OpenDisplay(const SdlLibrary& sdl) {
     if (sdl.InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
   }
   return false;
+}
+
+// The window shows the menu entry's icon. A window without one works as well, so a
+// failure here is no reason to stop.
+void SetIcon(const SdlLibrary& sdl, SDL_Window* window) {
+  RgbPicture icon = DrawIcon(128, BuiltInFont());
+  SDL_Surface* surface = sdl.CreateRGBSurfaceWithFormatFrom(
+      icon.pixels.data(), icon.width, icon.height, 24, icon.width * 3, SDL_PIXELFORMAT_RGB24);
+  if (surface == nullptr) return;
+  sdl.SetWindowIcon(window, surface);
+  sdl.FreeSurface(surface);
 }
 
 // ---------------------------------------------------------------- signals
@@ -275,11 +287,7 @@ void WindowConsole::Impl::GiveSignalsBack() {
 
 WindowConsole::WindowConsole(const WindowOptions& options) : impl_(std::make_unique<Impl>(*this)) {
   Impl& m = *impl_;
-  try {
-    m.font = LoadFontFile(kDefaultFontPath);
-  } catch (const FontError& error) {
-    throw WindowUnusable(std::string(error.what()) + " (package console-setup-linux)");
-  }
+  m.font = BuiltInFont();
   m.picture.emplace(*m.font);
   const SdlLibrary* loaded = LoadSdl();
   if (loaded == nullptr) throw WindowUnusable("cannot load SDL2 (package libsdl2-2.0-0)");
@@ -324,6 +332,7 @@ WindowConsole::WindowConsole(const WindowOptions& options) : impl_(std::make_uni
     if (options.kind == WindowOptions::Kind::kFullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     m.window = sdl.CreateWindow("dnasaver", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                 height, flags);
+    if (m.window != nullptr) SetIcon(sdl, m.window);
   }
   if (m.window == nullptr) {
     const std::string error = sdl.GetError();

@@ -125,10 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"KeypadEnterAndCharacters",
              "\x1bOM\x1bOj\x1bOp\x1bOy",
              {C(13), C('*'), C('0'), C('9')}},
-        Case{"AltLetters",
-             "\x1bz\x1bM\x1b"
-             "1",
-             {X(44), X(50)}},
+        Case{"AltLetters", "\x1bz\x1bM", {X(44), X(50)}},
         Case{"QueryAnswersDropped", "\x1b[>0;95;0c\x1b[=1c\x1b[?2004;1$yk", {C('k')}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -148,6 +145,44 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"ParameterAfterIntermediate", "\x1b[1 2~", {C('2'), C('~')}},
                       Case{"IntermediatesNameNoKey", "\x1b[2 ~\x1b[1$A", {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// An Escape followed in the same read by a byte that starts no sequence and is no
+// letter is the Escape key, then that byte as it would be on its own.
+INSTANTIATE_TEST_SUITE_P(
+    EscapeThenAnotherByte, Decoding,
+    ::testing::Values(
+        Case{"Digit",
+             "\x1b"
+             "1",
+             {kEscape, C('1')}},
+        Case{"Space", "\x1b ", {kEscape, C(' ')}},
+        Case{"Punctuation", "\x1b;\x1b~\x1b!", {kEscape, C(';'), kEscape, C('~'), kEscape, C('!')}},
+        Case{"Enter", "\x1b\r", {kEscape, C(13)}}, Case{"Delete", "\x1b\x7f", {kEscape, C(8)}},
+        Case{"ControlCharacter", "\x1b\x01", {kEscape, C(1)}},
+        Case{"Utf8Character", "\x1b\xc3\xa9", {kEscape, C(0x82)}},
+        Case{"StrayUtf8ByteGivesOnlyTheEscape", "\x1b\x80z", {kEscape, C('z')}},
+        Case{"SecondOfTwoEscapes",
+             "\x1b\x1b"
+             "5",
+             {kEscape, kEscape, C('5')}},
+        Case{"AfterABrokenSequence",
+             "\x1b[2\x1b"
+             "9",
+             {kEscape, C('9')}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KeyDecoder, AnEscapeAndTheByteAfterItAreSettledAtOnceEachAtItsReadTime) {
+  KeyDecoder decoder;
+  std::vector<KeyDecoder::Decoded> out;
+  decoder.Feed("\x1b", 3 * kMs, out);
+  decoder.Feed("4", 9 * kMs, out);
+  EXPECT_FALSE(decoder.Deadline().has_value()) << "nothing is left to wait for";
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0].key, kEscape);
+  EXPECT_EQ(out[0].at_ns, 3 * kMs);
+  EXPECT_EQ(out[1].key, C('4'));
+  EXPECT_EQ(out[1].at_ns, 9 * kMs);
+}
 
 // Only the shortest form of a Unicode scalar value is a character. Each case ends in 'z'
 // to show that the bytes after a rejected form are read as they should be.

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "console/vga/built_in_font.h"
 #include "console/vga/psf_file.h"
 #include "console/vga/vga_font.h"
+#include "console/vga/vga_icon.h"
 
 namespace dnasaver {
 namespace {
@@ -162,32 +164,66 @@ TEST(VgaPicture, EveryCellInItsPaletteColoursAndBlinkingOnlyInTheOnPhase) {
       EXPECT_EQ(picture.At(x, y + 3), shown ? kVgaPalette[colour % 16] : background) << colour;
       EXPECT_EQ(picture.At(x + 3, y + 3), background) << colour;
     }
-    EXPECT_EQ(picture.At(719, 399), kVgaPalette[0]) << "an untouched cell is black";
+    // The palette's other fifteen colours are checked where the terminal sends them as
+    // 24-bit values; black, sent there as a near black, is checked here.
+    EXPECT_EQ(picture.At(719, 399), (Rgb{0, 0, 0})) << "an untouched cell is black";
   }
 }
 
-TEST(VgaPicture, PaletteIsTheVgaOne) {
-  const std::uint32_t want[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                                  0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                                  0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-  for (int i = 0; i < 16; ++i) {
-    const Rgb& c = kVgaPalette[static_cast<std::size_t>(i)];
-    EXPECT_EQ(static_cast<std::uint32_t>(c.red << 16 | c.green << 8 | c.blue), want[i]) << i;
-  }
-}
-
-// The font the pictures are drawn in: every character the show writes, and double lines
-// that differ from the single ones.
-TEST(VgaFont, TheSystemFontHasWhatTheShowWrites) {
-  if (!std::filesystem::exists(kDefaultFontPath))
-    GTEST_SKIP() << kDefaultFontPath << " is not installed (package console-setup-linux)";
-  const VgaFont font = LoadFontFile(kDefaultFontPath);
+// The font the window and the pictures are drawn in: every character the show writes,
+// and double lines that differ from the single ones.
+TEST(BuiltInFont, HasWhatTheShowWrites) {
+  const VgaFont& font = BuiltInFont();
   for (int c = 32; c < 127; ++c) EXPECT_TRUE(font.Has(static_cast<std::uint8_t>(c))) << c;
   for (std::uint8_t box : {0xC9, 0xCD, 0xBB, 0xBA, 0xC8, 0xBC})
     EXPECT_TRUE(font.Has(box)) << int(box);
   EXPECT_NE(font[0xCD], font[0xC4]) << "double and single horizontal lines";
   EXPECT_NE(font[0xBA], font[0xB3]) << "double and single vertical lines";
   EXPECT_NE(font['A'], font['B']);
+}
+
+// Compiled in, the glyphs are those of the font file the build read, character for
+// character, and so are the characters it lacks.
+TEST(BuiltInFont, IsTheFontFileTheBuildRead) {
+  const VgaFont& built_in = BuiltInFont();
+  const VgaFont file = LoadFontFile(DNASAVER_BUILT_IN_FONT_FILE);
+  ASSERT_GT(file.Missing(), 0) << "a font with a gap shows whether the gaps are kept";
+  EXPECT_EQ(built_in.Missing(), file.Missing());
+  for (int c = 0; c < 256; ++c) {
+    const auto character = static_cast<std::uint8_t>(c);
+    EXPECT_EQ(built_in.Has(character), file.Has(character)) << c;
+    EXPECT_EQ(built_in[character], file[character]) << c;
+  }
+}
+
+// The icon at the desktop's sizes and between them: square, DNA in the intro's colours
+// in the middle, and whatever does not fill the square left black at the edges.
+TEST(VgaIcon, DrawsDnaInTheIntroColoursAtEverySize) {
+  const auto count = [](const RgbPicture& picture, const Rgb& colour) {
+    int found = 0;
+    for (int y = 0; y < picture.height; ++y)
+      for (int x = 0; x < picture.width; ++x) found += picture.At(x, y) == colour;
+    return found;
+  };
+  for (const int size : {48, 54, 60, 64, 100, 128, 200}) {
+    const RgbPicture icon = DrawIcon(size, BuiltInFont());
+    ASSERT_EQ(icon.width, size);
+    ASSERT_EQ(icon.height, size);
+    for (const int colour : {1, 4, 10, 7})  // D, N, A, and the letters around
+      EXPECT_GT(count(icon, kVgaPalette[colour]), 0) << "size " << size << ", colour " << colour;
+    // D, N and A stand left to right across the middle.
+    int first_blue = size, first_red = size, first_green = size;
+    for (int x = size - 1; x >= 0; --x)
+      for (int y = 0; y < size; ++y) {
+        if (icon.At(x, y) == kVgaPalette[1]) first_blue = x;
+        if (icon.At(x, y) == kVgaPalette[4]) first_red = x;
+        if (icon.At(x, y) == kVgaPalette[10]) first_green = x;
+      }
+    EXPECT_LT(first_blue, first_red) << size;
+    EXPECT_LT(first_red, first_green) << size;
+    EXPECT_NEAR(first_red + 4, size / 2, size / 8) << "N in the middle, size " << size;
+  }
+  EXPECT_THROW(DrawIcon(32, BuiltInFont()), std::invalid_argument);
 }
 
 }  // namespace

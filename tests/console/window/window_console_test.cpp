@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/vga/psf_file.h"
+#include "console/vga/built_in_font.h"
 #include "console/vga/vga_font.h"
 #include "console/vga/vga_palette.h"
 #include "console/window/window_picture.h"
@@ -157,7 +157,7 @@ void ExpectScaledPicture(const PixelMemory& memory, const PixelTarget& target,
 
 class WindowPictureTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { font_.emplace(LoadFontFile(kDefaultFontPath)); }
+  static void SetUpTestSuite() { font_.emplace(BuiltInFont()); }
   static std::optional<VgaFont> font_;
 };
 std::optional<VgaFont> WindowPictureTest::font_;
@@ -403,7 +403,7 @@ class WindowReadBackTest : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    font_.emplace(LoadFontFile(kDefaultFontPath));
+    font_.emplace(BuiltInFont());
   }
   std::optional<VgaFont> font_;
 };

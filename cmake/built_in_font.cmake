@@ -1,0 +1,44 @@
+# The font the window and the pictures draw in is compiled into the program: the
+# console font FullGreek-VGA16 of Debian's console-setup-linux is read only to build.
+# The installed font serves when there is one; otherwise the font is taken out of the
+# package, downloaded with apt-get into the build folder and never installed (the
+# package would pull in the keyboard's and the console's configuration).
+set(DNASAVER_FONT_FILE "" CACHE FILEPATH
+    "PSF font whose glyphs are built in (empty: FullGreek-VGA16 of console-setup-linux)")
+set(dnasaver_font_name FullGreek-VGA16.psf.gz)
+if(DNASAVER_FONT_FILE)
+  set(dnasaver_font "${DNASAVER_FONT_FILE}")
+elseif(EXISTS /usr/share/consolefonts/${dnasaver_font_name})
+  set(dnasaver_font /usr/share/consolefonts/${dnasaver_font_name})
+else()
+  set(dnasaver_unpacked ${CMAKE_BINARY_DIR}/console-setup-linux)
+  set(dnasaver_font ${dnasaver_unpacked}/usr/share/consolefonts/${dnasaver_font_name})
+  if(NOT EXISTS ${dnasaver_font})
+    message(STATUS "Taking ${dnasaver_font_name} out of console-setup-linux (apt-get download)")
+    file(MAKE_DIRECTORY ${dnasaver_unpacked})
+    execute_process(COMMAND apt-get download console-setup-linux
+                    WORKING_DIRECTORY ${dnasaver_unpacked}
+                    OUTPUT_QUIET ERROR_VARIABLE dnasaver_download_error)
+    file(GLOB dnasaver_font_packages ${dnasaver_unpacked}/console-setup-linux_*.deb)
+    foreach(package ${dnasaver_font_packages})
+      execute_process(COMMAND dpkg-deb -x ${package} ${dnasaver_unpacked})
+    endforeach()
+    if(NOT EXISTS ${dnasaver_font})
+      message(FATAL_ERROR "Cannot take ${dnasaver_font_name} out of console-setup-linux:\n"
+                          "${dnasaver_download_error}\n"
+                          "Install console-setup-linux, or name a font with -DDNASAVER_FONT_FILE=FILE.")
+    endif()
+  endif()
+endif()
+message(STATUS "Building in the glyphs of ${dnasaver_font}")
+
+add_executable(font_source tools/font_source.cpp)
+target_link_libraries(font_source PRIVATE dnasaver_psf)
+set(dnasaver_font_source ${CMAKE_BINARY_DIR}/generated/built_in_font.cpp)
+add_custom_command(OUTPUT ${dnasaver_font_source}
+                   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
+                   COMMAND font_source ${dnasaver_font} ${dnasaver_font_source}
+                   DEPENDS font_source ${dnasaver_font}
+                   COMMENT "Writing the built-in font's glyphs from ${dnasaver_font_name}")
+add_library(dnasaver_built_in_font STATIC ${dnasaver_font_source})
+target_link_libraries(dnasaver_built_in_font PUBLIC dnasaver_vga)
