@@ -206,6 +206,22 @@ if [ "$PART" = handed-over ]; then
     kill -0 "$pid" 2>/dev/null && pass "$how: still running after Escape" || fail "$how: ended by a key"
     # Show F, chosen without a key: its menu entry is lit once the hold is over.
     wait_for_colour "$id" 11 10 && pass "$how: show F started by itself" || fail "$how: show F did not start"
+    # The framework's window shrinks to a pixel, then grows: the picture follows it. A
+    # picture left at the old size would leave the window its own white background.
+    xdotool windowsize "$id" 1 1
+    sleep 0.3
+    xdotool windowsize "$id" 1000 700
+    sleep 0.7
+    picture=$(colours_of "$id")
+    white=$(awk '/^colour 15 / {print $3}' <<<"$picture")
+    black=$(awk '/^colour 0 / {print $3}' <<<"$picture")
+    if grep -q "^size 1000x700" <<<"$picture" && [ "${white:-0}" -lt 100000 ] && [ "${black:-0}" -ge 46200 ]; then
+      pass "$how: the picture follows the window from 1x1 to 1000x700, bars and all"
+    else
+      fail "$how: after the resize: $picture"
+    fi
+    xdotool windowsize "$id" 640 480
+    sleep 0.3
     kill -TERM "$pid"
     ended "$pid" 5
     [ "$status" = 143 ] && pass "$how: SIGTERM ended it with status 143" || fail "$how: SIGTERM gave $status"

@@ -27,17 +27,11 @@ namespace dnasaver {
   X(GetWindowDisplayMode)         \
   X(GetDisplayUsableBounds)       \
   X(ShowCursor)                   \
-  X(CreateRenderer)               \
-  X(DestroyRenderer)              \
-  X(GetRendererOutputSize)        \
-  X(CreateTexture)                \
-  X(DestroyTexture)               \
-  X(UpdateTexture)                \
-  X(SetRenderDrawColor)           \
-  X(RenderClear)                  \
-  X(RenderCopy)                   \
-  X(RenderPresent)                \
-  X(RenderReadPixels)             \
+  X(GetWindowSurface)             \
+  X(UpdateWindowSurface)          \
+  X(UpdateWindowSurfaceRects)     \
+  X(MapRGB)                       \
+  X(ConvertPixels)                \
   X(PollEvent)                    \
   X(WaitEventTimeout)             \
   X(PushEvent)                    \

@@ -25,6 +25,7 @@
 #include "console/vga/vga_icon.h"
 #include "console/window/window_keys.h"
 #include "console/window/window_picture.h"
+#include "console/window/x11_window.h"
 
 namespace dnasaver {
 
@@ -157,14 +158,15 @@ struct WindowConsole::Impl {
   bool video = false;
   bool handed_over = false;
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;
   bool closed = false;
 
   std::optional<VgaFont> font;
   std::optional<WindowPicture> picture;
-  PictureRect shown;           // where the picture stands in the window
-  bool window_changed = true;  // exposed or resized: present even if the picture is as it was
+  SDL_Surface* surface = nullptr;  // the window's own pixels, drawn into by the picture
+  bool surface_stale = true;       // resized: SDL has new pixels for the window
+  bool window_changed = true;      // exposed or resized: all of it goes to the display again
+  std::vector<PictureRect> changes;
+  std::vector<SDL_Rect> rects;
   bool frame_waiting = false;  // a new picture waits for the display's next refresh
   std::int64_t refresh_ns = kFrameNs;
   std::int64_t last_present_ns = INT64_MIN / 2;
@@ -200,7 +202,11 @@ struct WindowConsole::Impl {
     window_changed = true;
   }
   void Render(const Screen& screen, std::int64_t now);
-  void Draw();  // the picture, letterboxed, into the renderer's back buffer
+  // When a frame may next go to the display: at most one a refresh, but a little early
+  // is let pass, since the show's own frames, a refresh apart, come a little early or
+  // late, and one held back to the refresh would fall behind and be lost.
+  std::int64_t NextPresentNs() const { return last_present_ns + refresh_ns * 3 / 4; }
+  bool FollowSurface();  // the picture drawing into the window's pixels of the moment
   void Present();
   void Open(const WindowOptions& options);
   void TakeSignals();
@@ -219,7 +225,10 @@ void WindowConsole::Impl::HandleEvent(KeyQueue& keys, const SDL_Event& event) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED: window_changed = true; break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          surface_stale = true;
+          window_changed = true;
+          break;
         default: break;
       }
       return;
@@ -246,19 +255,13 @@ void WindowConsole::Impl::HandleEvent(KeyQueue& keys, const SDL_Event& event) {
 }
 
 // Brings the picture up to date with the screen and shows it, at most once per
-// refresh of the display and never waiting for one.
+// refresh of the display and never waiting for one. The cells are drawn into the
+// window's pixels as they change; showing them sends the changed parts to the display.
 void WindowConsole::Impl::Render(const Screen& screen, std::int64_t now) {
-  const bool changed = picture->Update(screen, BlinkPhaseAt(now - owner.StartNs()));
-  if (changed) {
-    const SDL_Rect rows{0, picture->DirtyTop(), kPictureWidth,
-                        picture->DirtyBottom() - picture->DirtyTop() + 1};
-    const auto& pixels = picture->picture().pixels;
-    sdl.UpdateTexture(texture, &rows, &pixels[static_cast<std::size_t>(rows.y) * kPictureWidth * 3],
-                      kPictureWidth * 3);
-    frame_waiting = true;
-  }
+  if (!FollowSurface()) return;
+  if (picture->Update(screen, BlinkPhaseAt(now - owner.StartNs()))) frame_waiting = true;
   if (!frame_waiting && !window_changed) return;
-  if (now - last_present_ns < refresh_ns) {
+  if (now < NextPresentNs()) {
     frame_waiting = true;
     return;
   }
@@ -266,19 +269,39 @@ void WindowConsole::Impl::Render(const Screen& screen, std::int64_t now) {
   last_present_ns = now;
 }
 
-void WindowConsole::Impl::Draw() {
-  int width = 0, height = 0;
-  sdl.GetRendererOutputSize(renderer, &width, &height);
-  shown = FitPicture(width, height);
-  sdl.SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  sdl.RenderClear(renderer);
-  const SDL_Rect target{shown.x, shown.y, shown.width, shown.height};
-  sdl.RenderCopy(renderer, texture, nullptr, &target);
+bool WindowConsole::Impl::FollowSurface() {
+  if (!surface_stale && surface != nullptr) return true;
+  // The old pixels go when SDL makes the new ones: the picture must not keep them.
+  picture->SetTarget(PixelTarget{});
+  surface = sdl.GetWindowSurface(window);
+  if (surface == nullptr) return false;  // asked again at the next frame
+  surface_stale = false;
+  window_changed = true;
+  PixelTarget target;
+  target.pixels = static_cast<std::uint8_t*>(surface->pixels);
+  target.width = surface->w;
+  target.height = surface->h;
+  target.pitch = surface->pitch;
+  target.bytes_per_pixel = surface->format->BytesPerPixel;
+  for (std::size_t i = 0; i < kVgaPalette.size(); ++i) {
+    const Rgb& colour = kVgaPalette[i];
+    target.palette[i] = sdl.MapRGB(surface->format, colour.red, colour.green, colour.blue);
+  }
+  target.black = sdl.MapRGB(surface->format, 0, 0, 0);
+  picture->SetTarget(target);
+  return true;
 }
 
 void WindowConsole::Impl::Present() {
-  Draw();
-  sdl.RenderPresent(renderer);
+  picture->TakeChanges(changes);
+  if (window_changed) {
+    sdl.UpdateWindowSurface(window);
+  } else if (!changes.empty()) {
+    rects.clear();
+    for (const PictureRect& change : changes)
+      rects.push_back({change.x, change.y, change.width, change.height});
+    sdl.UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size()));
+  }
   frame_waiting = false;
   window_changed = false;
 }
@@ -353,12 +376,11 @@ void WindowConsole::Impl::Open(const WindowOptions& options) {
   const SdlLibrary& sdl = m.sdl;
   // The program's own handlers end it; SDL's quit event then only means a closed window.
   sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  sdl.SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  sdl.SetHint(SDL_HINT_RENDER_VSYNC, "0");
-  // The picture is small, and drawn by the processor: SDL's software renderer scales it
-  // at a few per cent of a core at most, never waits for the display's refresh, and,
-  // with no GL library loaded to test the display's, keeps the program at an eighth
-  // of the memory (see bench/window_figures.cpp).
+  // The cells are drawn by the processor straight into the window's pixels, which
+  // then go to the display as they are: no renderer stretches or converts them, none
+  // waits for the display's refresh, and, with no GL library loaded to test the
+  // display's, the program keeps to an eighth of the memory (see
+  // bench/window_figures.cpp).
   sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   sdl.SetHint("SDL_APP_NAME", "dnasaver");
   m.handed_over = options.kind == WindowOptions::Kind::kHandedOver;
@@ -399,12 +421,8 @@ void WindowConsole::Impl::Open(const WindowOptions& options) {
     if (m.window != nullptr) SetIcon(sdl, m.window);
   }
   if (m.window == nullptr) throw WindowUnusable(std::string("cannot open a window: ") + sdl.GetError());
-  m.renderer = sdl.CreateRenderer(m.window, -1, SDL_RENDERER_SOFTWARE);
-  if (m.renderer != nullptr) {
-    m.texture = sdl.CreateTexture(m.renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
-                                  kPictureWidth, kPictureHeight);
-  }
-  if (m.texture == nullptr)
+  if (m.handed_over) FollowHandedOverWindow(m.window);
+  if (!m.FollowSurface())
     throw WindowUnusable(std::string("cannot draw in the window: ") + sdl.GetError());
   if (options.kind == WindowOptions::Kind::kFullScreen) sdl.ShowCursor(SDL_DISABLE);
   SDL_DisplayMode mode{};
@@ -422,11 +440,9 @@ void WindowConsole::Close() {
   m.closed = true;
   CloseSpeaker();
   m.GiveSignalsBack();
-  if (m.texture != nullptr) m.sdl.DestroyTexture(m.texture);
-  if (m.renderer != nullptr) m.sdl.DestroyRenderer(m.renderer);
+  if (m.picture) m.picture->SetTarget(PixelTarget{});
+  m.surface = nullptr;  // the window's, gone with it
   if (m.window != nullptr) m.sdl.DestroyWindow(m.window);
-  m.texture = nullptr;
-  m.renderer = nullptr;
   m.window = nullptr;
   if (m.video) m.sdl.QuitSubSystem(SDL_INIT_VIDEO);
   m.video = false;
@@ -435,15 +451,13 @@ void WindowConsole::Close() {
 
 RgbPicture WindowConsole::ReadBack(BlinkPhase phase) {
   Impl& m = *impl_;
+  if (!m.FollowSurface()) return RgbPicture(0, 0);
   m.picture->Update(screen(), phase);
-  m.sdl.UpdateTexture(m.texture, nullptr, m.picture->picture().pixels.data(), kPictureWidth * 3);
-  int width = 0, height = 0;
-  m.sdl.GetRendererOutputSize(m.renderer, &width, &height);
-  RgbPicture shown(width, height);
-  m.Draw();
-  m.sdl.RenderReadPixels(m.renderer, nullptr, SDL_PIXELFORMAT_RGB24, shown.pixels.data(),
-                         width * 3);
-  m.sdl.RenderPresent(m.renderer);
+  m.Present();
+  const SDL_Surface& surface = *m.surface;
+  RgbPicture shown(surface.w, surface.h);
+  m.sdl.ConvertPixels(surface.w, surface.h, surface.format->format, surface.pixels, surface.pitch,
+                      SDL_PIXELFORMAT_RGB24, shown.pixels.data(), surface.w * 3);
   return shown;
 }
 
@@ -463,11 +477,11 @@ void WindowConsole::WaitUntil(std::int64_t deadline_ns) {
       const std::int64_t since = now - StartNs();
       until = std::min(until, StartNs() + (since / kBlinkPhaseNs + 1) * kBlinkPhaseNs);
     }
-    if (m.frame_waiting) until = std::min(until, m.last_present_ns + m.refresh_ns);
+    if (m.frame_waiting) until = std::min(until, m.NextPresentNs());
     if (m.handed_over) {
       // Xlib may hold events it read while the frame went out: the poll would not see them.
       m.Pump(keys());
-      if (m.window_changed) until = std::min(until, m.last_present_ns + m.refresh_ns);
+      if (m.window_changed) until = std::min(until, m.NextPresentNs());
       const std::int64_t ms = (std::max<std::int64_t>(until - NowNs(), 0) + 999'999) / 1'000'000;
       m.WaitHandedOver(until == kForever ? -1 : static_cast<int>(std::min<std::int64_t>(ms, INT_MAX)));
       m.Pump(keys());

@@ -4,8 +4,10 @@
 // terminal never loads a display library.
 //
 // This folder holds the window console, the keys it reads from SDL's events
-// (window_keys) and the picture it keeps of the screen (window_picture). It draws
-// with the VGA picture of console/vga/ and loads SDL through console/sdl/.
+// (window_keys), the picture it draws of the screen straight into the window's own
+// pixels (window_picture) and what it asks the X server for that SDL does not on a
+// handed-over window (x11_window). It draws with the VGA font and palette of
+// console/vga/ and loads SDL through console/sdl/.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace dnasaver {
 
@@ -30,46 +31,345 @@ PictureRect FitPicture(int width, int height) {
   return rect;
 }
 
-WindowPicture::WindowPicture(const VgaFont& font) : font_(font) {}
+namespace {
 
-bool WindowPicture::Blinks(const Cell& cell) const {
-  if (cell.foreground < 16 || (cell.foreground & 15) == cell.background) return false;
-  const VgaFont::Glyph& glyph = font_[cell.character];
-  return std::any_of(glyph.begin(), glyph.end(), [](std::uint8_t bits) { return bits != 0; });
+// A look with this bit set is a background alone, in the colour of its low four bits.
+constexpr std::uint32_t kPlain = 1u << 16;
+// Cells wider than this many pixels are drawn as runs of pixels instead of through a
+// mask a pixel: the masks would take too much memory for what they save.
+constexpr int kMaskedWidth = 64;
+// Changed cells this few columns apart go to the display in one rectangle: a pixel
+// sent again costs less than another request.
+constexpr int kJoinedGap = 3;
+
+// The picture pixel that window pixel `i` of `shown` shows, nearest neighbour: the one
+// under the window pixel's centre.
+int SourceAt(int i, int shown, int picture) {
+  return static_cast<int>((static_cast<std::int64_t>(2 * i + 1) * picture) / (2LL * shown));
+}
+
+// The line-drawing characters carry their eighth pixel column on into the ninth, as
+// the VGA picture has it (see console/vga/vga_picture.cpp).
+bool RepeatsEighthColumn(int character) { return character >= 0xC0 && character <= 0xDF; }
+
+// Glyph-row bits with the ninth column: picture column k of a cell (0 to 8) is lit
+// when bit (0x100 >> k) is set.
+std::uint16_t NineColumns(int character, std::uint8_t bits) {
+  const unsigned ninth = RepeatsEighthColumn(character) ? (bits & 1u) : 0u;
+  return static_cast<std::uint16_t>((bits << 1) | ninth);
+}
+
+template <int kBytes>
+inline void Store(std::uint8_t* out, std::uint32_t value) {
+  if constexpr (kBytes == 4) {
+    std::memcpy(out, &value, 4);
+  } else if constexpr (kBytes == 2) {
+    const auto narrow = static_cast<std::uint16_t>(value);
+    std::memcpy(out, &narrow, 2);
+  } else if constexpr (kBytes == 1) {
+    *out = static_cast<std::uint8_t>(value);
+  } else {  // three bytes, lowest first
+    out[0] = static_cast<std::uint8_t>(value);
+    out[1] = static_cast<std::uint8_t>(value >> 8);
+    out[2] = static_cast<std::uint8_t>(value >> 16);
+  }
+}
+
+template <int kBytes>
+void Fill(std::uint8_t* out, int count, std::uint32_t value) {
+  if constexpr (kBytes == 4) {
+    auto* pixels = reinterpret_cast<std::uint32_t*>(out);
+    std::fill_n(pixels, count, value);
+  } else {
+    for (int i = 0; i < count; ++i) Store<kBytes>(out + i * kBytes, value);
+  }
+}
+
+template <int kBytes>
+void Masked(std::uint8_t* out, const std::uint32_t* mask, int count, std::uint32_t foreground,
+            std::uint32_t background) {
+  const std::uint32_t differ = foreground ^ background;
+  if constexpr (kBytes == 4) {
+    // Four pixels at a time, in the processor's vector registers where it has them.
+    using Four = std::uint32_t __attribute__((vector_size(16)));
+    const Four differ4 = {differ, differ, differ, differ};
+    const Four background4 = {background, background, background, background};
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+      Four lit;
+      std::memcpy(&lit, mask + i, sizeof lit);
+      const Four pixels = background4 ^ (differ4 & lit);
+      std::memcpy(out + i * 4, &pixels, sizeof pixels);
+    }
+    auto* pixels = reinterpret_cast<std::uint32_t*>(out);
+    for (; i < count; ++i) pixels[i] = background ^ (differ & mask[i]);
+  } else {
+    for (int i = 0; i < count; ++i) Store<kBytes>(out + i * kBytes, background ^ (differ & mask[i]));
+  }
+}
+
+template <int kBytes>
+void Runs(std::uint8_t* out, const std::array<int, 9>& runs, std::uint16_t bits,
+          std::uint32_t foreground, std::uint32_t background) {
+  for (int k = 0; k < 9; ++k) {
+    const int count = runs[static_cast<std::size_t>(k)];
+    Fill<kBytes>(out, count, (bits & (0x100u >> k)) != 0 ? foreground : background);
+    out += count * kBytes;
+  }
+}
+
+}  // namespace
+
+WindowPicture::WindowPicture(const VgaFont& font) : font_(font) {
+  for (int character = 0; character < 256; ++character) {
+    const VgaFont::Glyph& glyph = font_[static_cast<std::uint8_t>(character)];
+    blank_[static_cast<std::size_t>(character)] =
+        std::all_of(glyph.begin(), glyph.end(), [](std::uint8_t bits) { return bits == 0; });
+    for (int y = 0; y < kCellHeight; ++y) {
+      const std::uint16_t bits = NineColumns(character, glyph[static_cast<std::size_t>(y)]);
+      auto found = std::find(row_bits_.begin(), row_bits_.end(), bits);
+      if (found == row_bits_.end()) found = row_bits_.insert(row_bits_.end(), bits);
+      row_of_[static_cast<std::size_t>(character * kCellHeight + y)] =
+          static_cast<std::uint16_t>(found - row_bits_.begin());
+    }
+  }
+  for (auto& row : drawn_) row.fill(kNotDrawn);
+}
+
+std::uint32_t WindowPicture::LookOf(const Cell& cell, BlinkPhase phase) const {
+  const std::uint32_t background = cell.background & 15u;
+  const std::uint32_t foreground = cell.foreground & 15u;
+  if (blank_[cell.character] || foreground == background ||
+      (cell.foreground >= 16 && phase == BlinkPhase::kOff)) {
+    return kPlain | background;
+  }
+  return static_cast<std::uint32_t>(cell.character) << 8 | foreground << 4 | background;
+}
+
+void WindowPicture::SetTarget(const PixelTarget& target) {
+  target_ = target;
+  if (target_.pixels == nullptr || target_.width <= 0 || target_.height <= 0 ||
+      target_.bytes_per_pixel < 1 || target_.bytes_per_pixel > 4) {
+    target_ = PixelTarget{};
+  }
+  Scale();
+  for (int y = 0; y < target_.height; ++y) {
+    std::uint8_t* line = target_.pixels + static_cast<std::ptrdiff_t>(y) * target_.pitch;
+    switch (target_.bytes_per_pixel) {
+      case 1: Fill<1>(line, target_.width, target_.black); break;
+      case 2: Fill<2>(line, target_.width, target_.black); break;
+      case 3: Fill<3>(line, target_.width, target_.black); break;
+      default: Fill<4>(line, target_.width, target_.black); break;
+    }
+  }
+  for (auto& row : drawn_) row.fill(kNotDrawn);
+  for (auto& row : changed_) row.fill(false);
+  any_changed_ = false;
+  whole_changed_ = HasTarget();
+  fresh_ = true;
+}
+
+void WindowPicture::Scale() {
+  shown_ = FitPicture(target_.width, target_.height);
+  const int width = shown_.width, height = shown_.height;
+  column_start_.fill(width);
+  column_start_[0] = 0;
+  for (int x = 0, column = 0; x < width; ++x) {
+    const int source = SourceAt(x, width, kPictureWidth);
+    while (column < kColumns && source >= (column + 1) * kCellWidth) column_start_[++column] = x;
+  }
+  row_start_.fill(height);
+  row_start_[0] = 0;
+  glyph_row_.assign(static_cast<std::size_t>(height), 0);
+  for (int y = 0, row = 0; y < height; ++y) {
+    const int source = SourceAt(y, height, kPictureHeight);
+    glyph_row_[static_cast<std::size_t>(y)] = static_cast<std::uint8_t>(source % kCellHeight);
+    while (row < kRows && source >= (row + 1) * kCellHeight) row_start_[++row] = y;
+  }
+  // Cells whose pixels take the picture's columns alike share their scaled glyphs: at
+  // most scale factors there are only a few kinds.
+  scales_.clear();
+  for (int column = 0; column < kColumns; ++column) {
+    std::vector<std::uint8_t> source;
+    for (int x = column_start_[column]; x < column_start_[column + 1]; ++x)
+      source.push_back(
+          static_cast<std::uint8_t>(SourceAt(x, width, kPictureWidth) - column * kCellWidth));
+    auto same = std::find_if(scales_.begin(), scales_.end(),
+                             [&](const ColumnScale& scale) { return scale.source == source; });
+    if (same == scales_.end()) {
+      ColumnScale scale;
+      scale.source = std::move(source);
+      const int cell_width = static_cast<int>(scale.source.size());
+      if (cell_width <= kMaskedWidth) {
+        scale.masks.resize(row_bits_.size() * scale.source.size());
+        std::size_t at = 0;
+        for (const std::uint16_t bits : row_bits_)
+          for (const std::uint8_t k : scale.source)
+            scale.masks[at++] = (bits & (0x100u >> k)) != 0 ? 0xFFFFFFFFu : 0u;
+      } else {
+        for (const std::uint8_t k : scale.source) ++scale.runs[k];
+      }
+      same = scales_.insert(scales_.end(), std::move(scale));
+    }
+    scale_of_[static_cast<std::size_t>(column)] = static_cast<int>(same - scales_.begin());
+  }
+}
+
+// A cell row is drawn a window row at a time, left to right through the cells to
+// draw, and a window row that shows the same glyph rows as the one above is a copy of
+// it: the pixels go out in the order the memory holds them.
+template <int kBytes>
+void WindowPicture::DrawRowIn(int row, const std::array<bool, kColumns>& cells) {
+  const int top = row_start_[static_cast<std::size_t>(row)];
+  const int bottom = row_start_[static_cast<std::size_t>(row) + 1];
+  if (bottom <= top) return;  // a small window leaves some rows out
+  // The runs of cells to draw, as window columns.
+  std::array<std::pair<int, int>, kColumns> runs;
+  std::size_t run_count = 0;
+  for (int column = 0; column < kColumns; ++column) {
+    if (!cells[static_cast<std::size_t>(column)]) continue;
+    const int left = column_start_[static_cast<std::size_t>(column)];
+    const int right = column_start_[static_cast<std::size_t>(column) + 1];
+    if (run_count > 0 && runs[run_count - 1].second == left) {
+      runs[run_count - 1].second = right;
+    } else {
+      runs[run_count++] = {left, right};
+    }
+  }
+  const auto& looks = drawn_[static_cast<std::size_t>(row)];
+  const std::ptrdiff_t pitch = target_.pitch;
+  std::uint8_t* line = target_.pixels + (shown_.y + top) * pitch + shown_.x * kBytes;
+  const std::uint8_t* previous = nullptr;
+  int previous_row = -1;
+  for (int y = top; y < bottom; ++y, line += pitch) {
+    const int glyph_row = glyph_row_[static_cast<std::size_t>(y)];
+    if (glyph_row == previous_row) {
+      for (std::size_t i = 0; i < run_count; ++i) {
+        const auto [left, right] = runs[i];
+        std::memcpy(line + left * kBytes, previous + left * kBytes,
+                    static_cast<std::size_t>(right - left) * kBytes);
+      }
+      continue;
+    }
+    for (int column = 0; column < kColumns; ++column) {
+      if (!cells[static_cast<std::size_t>(column)]) continue;
+      const int left = column_start_[static_cast<std::size_t>(column)];
+      const int width = column_start_[static_cast<std::size_t>(column) + 1] - left;
+      if (width <= 0) continue;
+      std::uint8_t* out = line + left * kBytes;
+      const std::uint32_t look = looks[static_cast<std::size_t>(column)];
+      const std::uint32_t background = target_.palette[look & 15u];
+      if ((look & kPlain) != 0) {
+        Fill<kBytes>(out, width, background);
+        continue;
+      }
+      const std::uint32_t foreground = target_.palette[(look >> 4) & 15u];
+      const std::size_t index = row_of_[((look >> 8) & 255u) * kCellHeight +
+                                        static_cast<std::size_t>(glyph_row)];
+      const ColumnScale& scale =
+          scales_[static_cast<std::size_t>(scale_of_[static_cast<std::size_t>(column)])];
+      if (!scale.masks.empty()) {
+        Masked<kBytes>(out, &scale.masks[index * static_cast<std::size_t>(width)], width,
+                       foreground, background);
+      } else {  // wide cells
+        Runs<kBytes>(out, scale.runs, row_bits_[index], foreground, background);
+      }
+    }
+    previous = line;
+    previous_row = glyph_row;
+  }
+}
+
+void WindowPicture::DrawRow(int row, const std::array<bool, kColumns>& cells) {
+  switch (target_.bytes_per_pixel) {
+    case 1: DrawRowIn<1>(row, cells); break;
+    case 2: DrawRowIn<2>(row, cells); break;
+    case 3: DrawRowIn<3>(row, cells); break;
+    default: DrawRowIn<4>(row, cells); break;
+  }
 }
 
 bool WindowPicture::Update(const Screen& screen, BlinkPhase phase) {
-  dirty_top_ = kPictureHeight;
-  dirty_bottom_ = -1;
   const bool new_phase = phase != phase_;
-  if (!fresh_ && screen.Version() == version_ && (!new_phase || visible_blinks_ == 0)) {
+  if (!HasTarget() ||
+      (!fresh_ && screen.Version() == version_ && (!new_phase || visible_blinks_ == 0))) {
     phase_ = phase;
     return false;
   }
   phase_ = phase;
   version_ = screen.Version();
+  fresh_ = false;
   int blinks = 0;
-  for (int row = 1; row <= kRows; ++row) {
-    auto& drawn_row = drawn_[static_cast<std::size_t>(row - 1)];
-    bool row_changed = false;
-    for (int column = 1; column <= kColumns; ++column) {
-      const Cell& cell = screen.At(row, column);
-      Cell& drawn = drawn_row[static_cast<std::size_t>(column - 1)];
-      const bool blinks_here = Blinks(cell);
-      blinks += blinks_here ? 1 : 0;
-      if (!fresh_ && drawn == cell && !(blinks_here && new_phase)) continue;
-      DrawCell(picture_, row, column, cell, font_, phase);
-      drawn = cell;
-      row_changed = true;
+  bool drew = false;
+  for (int row = 0; row < kRows; ++row) {
+    auto& drawn_row = drawn_[static_cast<std::size_t>(row)];
+    auto& changed_row = changed_[static_cast<std::size_t>(row)];
+    std::array<bool, kColumns> cells{};
+    bool row_drawn = false;
+    for (int column = 0; column < kColumns; ++column) {
+      const Cell& cell = screen.At(row + 1, column + 1);
+      if (cell.foreground >= 16 && (LookOf(cell, BlinkPhase::kOn) & kPlain) == 0) ++blinks;
+      const std::uint32_t look = LookOf(cell, phase);
+      std::uint32_t& drawn = drawn_row[static_cast<std::size_t>(column)];
+      if (look == drawn) continue;
+      drawn = look;
+      cells[static_cast<std::size_t>(column)] = true;
+      changed_row[static_cast<std::size_t>(column)] = true;
+      row_drawn = true;
     }
-    if (row_changed) {
-      dirty_top_ = std::min(dirty_top_, (row - 1) * kCellHeight);
-      dirty_bottom_ = row * kCellHeight - 1;
+    if (row_drawn) DrawRow(row, cells);
+    drew = drew || row_drawn;
+  }
+  visible_blinks_ = blinks;
+  any_changed_ = any_changed_ || drew;
+  return drew;
+}
+
+void WindowPicture::TakeChanges(std::vector<PictureRect>& rects) {
+  rects.clear();
+  if (whole_changed_) {
+    rects.push_back({0, 0, target_.width, target_.height});
+  } else if (any_changed_) {
+    // Per cell row, runs of changed cells with short gaps joined; a run with the same
+    // columns as one in the row above grows that rectangle instead.
+    std::vector<std::size_t> above, here;
+    for (int row = 0; row < kRows; ++row) {
+      const auto& changed_row = changed_[static_cast<std::size_t>(row)];
+      const int top = shown_.y + row_start_[static_cast<std::size_t>(row)];
+      const int height = row_start_[static_cast<std::size_t>(row) + 1] -
+                         row_start_[static_cast<std::size_t>(row)];
+      if (height <= 0) continue;  // a row a small window leaves out
+      here.clear();
+      for (int column = 0; column < kColumns;) {
+        if (!changed_row[static_cast<std::size_t>(column)]) {
+          ++column;
+          continue;
+        }
+        const int first = column;
+        int last = column;
+        for (++column; column < kColumns && column - last <= kJoinedGap + 1; ++column)
+          if (changed_row[static_cast<std::size_t>(column)]) last = column;
+        const int x = shown_.x + column_start_[static_cast<std::size_t>(first)];
+        const int width = column_start_[static_cast<std::size_t>(last) + 1] -
+                          column_start_[static_cast<std::size_t>(first)];
+        if (width <= 0) continue;
+        const auto grown = std::find_if(above.begin(), above.end(), [&](std::size_t i) {
+          return rects[i].x == x && rects[i].width == width;
+        });
+        if (grown != above.end()) {
+          rects[*grown].height += height;
+          here.push_back(*grown);
+        } else {
+          here.push_back(rects.size());
+          rects.push_back({x, top, width, height});
+        }
+      }
+      std::swap(above, here);
     }
   }
-  fresh_ = false;
-  visible_blinks_ = blinks;
-  return dirty_bottom_ >= 0;
+  for (auto& row : changed_) row.fill(false);
+  any_changed_ = false;
+  whole_changed_ = false;
 }
 
 }  // namespace dnasaver

@@ -1,9 +1,11 @@
-// What the window shows: the text screen drawn as a VGA draws it, kept up to date
-// cell by cell, and where that picture stands in a window of any size.
+// What the window shows: the text screen drawn as a VGA draws it, straight into the
+// window's own pixels at the window's scale, cell by cell as the cells change, and
+// where that picture stands in a window of any size.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "console/screen.h"
 #include "console/vga/vga_font.h"
@@ -27,35 +29,87 @@ struct PictureRect {
 // on black bars.
 PictureRect FitPicture(int width, int height);
 
+// The window's pixels as the display takes them: `bytes_per_pixel` bytes a pixel
+// (1 to 4), rows `pitch` bytes apart, and the display's values for the sixteen
+// colours and for the bars' black.
+struct PixelTarget {
+  std::uint8_t* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  int pitch = 0;
+  int bytes_per_pixel = 4;
+  std::array<std::uint32_t, 16> palette{};
+  std::uint32_t black = 0;
+};
+
 class WindowPicture {
  public:
   explicit WindowPicture(const VgaFont& font);
 
-  // Draws the cells that differ from `screen` in `phase`; returns whether any did.
-  // Afterwards the rows from DirtyTop() to DirtyBottom() (picture rows, from 0) hold
-  // the change.
+  // Draws into new pixels from now on (a new window size, format or memory): clears
+  // them to black, scales the glyphs to the new size, and has everything drawn again.
+  void SetTarget(const PixelTarget& target);
+  bool HasTarget() const { return target_.pixels != nullptr; }
+  // Where the picture stands in the target.
+  const PictureRect& Shown() const { return shown_; }
+
+  // Draws the cells that look different from the last drawn in `phase`; returns
+  // whether any did.
   bool Update(const Screen& screen, BlinkPhase phase);
-  int DirtyTop() const { return dirty_top_; }
-  int DirtyBottom() const { return dirty_bottom_; }
+
+  // The parts of the target drawn since the last call, as few rectangles as cover
+  // them without much to spare; the whole target after SetTarget. Empty when
+  // nothing was drawn.
+  void TakeChanges(std::vector<PictureRect>& rects);
 
   // Whether a cell that can be seen blinks; only then does a new phase need a frame.
   // A blinking cell in its own background colour, or a blank glyph, cannot be seen.
   bool HasVisibleBlink() const { return visible_blinks_ > 0; }
 
-  const RgbPicture& picture() const { return picture_; }
+  // What a cell shows in `phase`: its glyph in its two colours, or, for a blank
+  // glyph, a glyph in its background colour or a blinking one in the off phase, its
+  // background alone. Cells that show the same are the same to the picture.
+  std::uint32_t LookOf(const Cell& cell, BlinkPhase phase) const;
 
  private:
-  bool Blinks(const Cell& cell) const;
+  // How one cell column's window pixels take the nine picture columns of its cell:
+  // which of them each pixel shows, and, scaled once per target, each distinct glyph
+  // row as a mask a pixel, or as runs of pixels for wide cells.
+  struct ColumnScale {
+    std::vector<std::uint8_t> source;  // 0 to 8 per window pixel of the cell
+    std::vector<std::uint32_t> masks;  // per distinct glyph row, all ones where lit
+    std::array<int, 9> runs{};
+  };
+  void Scale();
+  // Draws the cells of `row` marked in `cells`, in the looks drawn_ has for them.
+  void DrawRow(int row, const std::array<bool, kColumns>& cells);
+  template <int kBytes>
+  void DrawRowIn(int row, const std::array<bool, kColumns>& cells);
 
   const VgaFont& font_;
-  RgbPicture picture_{kPictureWidth, kPictureHeight};
-  std::array<std::array<Cell, kColumns>, kRows> drawn_{};
+  std::array<bool, 256> blank_{};
+  // Each glyph row of each character as nine lit bits (the ninth column included),
+  // numbered among the distinct ones the font has.
+  std::vector<std::uint16_t> row_bits_;          // distinct rows
+  std::array<std::uint16_t, 256 * 16> row_of_{};  // character * 16 + glyph row -> index
+
+  PixelTarget target_;
+  PictureRect shown_;
+  std::array<int, kColumns + 1> column_start_{};  // window x of each cell column, from shown_.x
+  std::array<int, kRows + 1> row_start_{};        // window y of each cell row, from shown_.y
+  std::vector<std::uint8_t> glyph_row_;           // glyph row shown by each window row
+  std::array<int, kColumns> scale_of_{};          // each cell column's ColumnScale
+  std::vector<ColumnScale> scales_;
+
+  static constexpr std::uint32_t kNotDrawn = 0xFFFFFFFF;
+  std::array<std::array<std::uint32_t, kColumns>, kRows> drawn_{};
+  std::array<std::array<bool, kColumns>, kRows> changed_{};
+  bool any_changed_ = false;
+  bool whole_changed_ = false;
   bool fresh_ = true;
   std::uint64_t version_ = 0;
   BlinkPhase phase_ = BlinkPhase::kOn;
   int visible_blinks_ = 0;
-  int dirty_top_ = 0;
-  int dirty_bottom_ = -1;
 };
 
 }  // namespace dnasaver

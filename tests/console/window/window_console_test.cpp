@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "console/vga/built_in_font.h"
 #include "console/vga/vga_font.h"
@@ -49,12 +52,220 @@ TEST(BlinkPhase, FlipsAboutTwiceASecond) {
   EXPECT_LT(hertz, 2.5);
 }
 
+// Every character from 32 to 255 in changing colours, and a few blinking cells.
+template <typename Target>
+void DrawTestScreen(Target& target) {
+  target.ClearScreen();
+  int character = 32;
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= kColumns; column += 8) {
+      const int foreground = (row + column) % 16 + ((row * column) % 7 == 0 ? 16 : 0);
+      const int background = (row * 3 + column) % 16;
+      target.SetColour(foreground,
+                       (foreground & 15) == background ? (background + 1) % 16 : background);
+      target.Locate(row, column);
+      std::string text;
+      for (int i = 0; i < 8; ++i) {
+        text += static_cast<char>(character);
+        character = character == 255 ? 32 : character + 1;
+      }
+      target.Put(text);
+    }
+  }
+}
+
+// Window pixels in memory, as a display of 1 to 4 bytes a pixel would have them: each
+// colour a value whose bytes all differ from the others', the bars a value of their own.
+class PixelMemory {
+ public:
+  PixelMemory(int width, int height, int bytes = 4)
+      : width_(width), height_(height), bytes_(bytes), pitch_(width * bytes + 12),
+        data_(static_cast<std::size_t>(pitch_) * static_cast<std::size_t>(height)) {}
+  PixelTarget Target() {
+    PixelTarget target;
+    target.pixels = data_.data();
+    target.width = width_;
+    target.height = height_;
+    target.pitch = pitch_;
+    target.bytes_per_pixel = bytes_;
+    for (std::uint32_t i = 0; i < 16; ++i) target.palette[i] = Masked(Colour(i));
+    target.black = Masked(0x7E6E5E4E);
+    return target;
+  }
+  static std::uint32_t Colour(std::uint32_t index) {
+    return (index + 1) | (index + 17) << 8 | (index + 33) << 16 | (index + 49) << 24;
+  }
+  std::uint32_t Masked(std::uint32_t value) const {
+    return bytes_ == 4 ? value : value & ((1u << (8 * bytes_)) - 1);
+  }
+  std::uint32_t At(int x, int y) const {
+    std::uint32_t value = 0;
+    const std::uint8_t* p = &data_[static_cast<std::size_t>(y * pitch_ + x * bytes_)];
+    for (int b = 0; b < bytes_; ++b) value |= static_cast<std::uint32_t>(p[b]) << (8 * b);
+    return value;
+  }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  const std::vector<std::uint8_t>& data() const { return data_; }
+  // Whether pixel (x, y) is as in `before`, a copy of data().
+  bool Unchanged(const std::vector<std::uint8_t>& before, int x, int y) const {
+    const auto at = static_cast<std::ptrdiff_t>(y * pitch_ + x * bytes_);
+    return std::equal(before.begin() + at, before.begin() + at + bytes_, data_.begin() + at);
+  }
+
+ private:
+  int width_, height_, bytes_, pitch_;
+  std::vector<std::uint8_t> data_;
+};
+
+std::uint32_t IndexOf(const Rgb& colour) {
+  for (std::uint32_t i = 0; i < 16; ++i)
+    if (kVgaPalette[i] == colour) return i;
+  return 99;
+}
+
+// The window pixels must be the VGA picture of the screen (console/vga's, as the README's
+// pictures have it) scaled by nearest neighbour, each window pixel the picture pixel
+// under its centre, on bars of black.
+void ExpectScaledPicture(const PixelMemory& memory, const PixelTarget& target,
+                         const Screen& screen, const VgaFont& font, BlinkPhase phase) {
+  const RgbPicture picture = DrawScreen(screen, font, phase);
+  const PictureRect shown = FitPicture(memory.width(), memory.height());
+  int wrong = 0;
+  for (int y = 0; y < memory.height() && wrong < 5; ++y) {
+    for (int x = 0; x < memory.width() && wrong < 5; ++x) {
+      const bool inside = x >= shown.x && x < shown.x + shown.width && y >= shown.y &&
+                          y < shown.y + shown.height;
+      std::uint32_t expected = target.black;
+      int px = -1, py = -1;
+      if (inside) {
+        px = static_cast<int>((x - shown.x + 0.5) * kPictureWidth / shown.width);
+        py = static_cast<int>((y - shown.y + 0.5) * kPictureHeight / shown.height);
+        expected = target.palette[IndexOf(picture.At(px, py))];
+      }
+      const std::uint32_t got = memory.At(x, y);
+      if (got == expected) continue;
+      ++wrong;
+      ADD_FAILURE() << memory.width() << "x" << memory.height() << " window pixel (" << x << ", "
+                    << y << ") shows " << std::hex << got << " for " << expected << std::dec
+                    << (inside ? " at picture pixel (" + std::to_string(px) + ", " +
+                                     std::to_string(py) + ")"
+                               : std::string(" in the bars"));
+    }
+  }
+}
+
 class WindowPictureTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { font_.emplace(BuiltInFont()); }
   static std::optional<VgaFont> font_;
 };
 std::optional<VgaFont> WindowPictureTest::font_;
+
+// Every size from a single pixel to wider than the masks reach (cells of more than 64
+// pixels), fractional scales that give cells of several widths, letterboxed either way.
+TEST_F(WindowPictureTest, DrawsTheVgaPictureScaledIntoWindowsOfAnySize) {
+  const std::pair<int, int> sizes[] = {
+      {720, 540}, {1280, 1024}, {1920, 1080}, {1000, 540}, {720, 1000}, {640, 480}, {360, 270},
+      {200, 100}, {79, 59},     {1, 1},       {2, 1},      {1001, 751}, {1366, 768}, {5200, 3900},
+  };
+  Screen screen;
+  DrawTestScreen(screen);
+  for (const auto& [width, height] : sizes) {
+    PixelMemory memory(width, height);
+    WindowPicture picture(*font_);
+    picture.SetTarget(memory.Target());
+    for (const BlinkPhase phase : {BlinkPhase::kOn, BlinkPhase::kOff, BlinkPhase::kOn}) {
+      SCOPED_TRACE(phase == BlinkPhase::kOn ? "blink on" : "blink off");
+      picture.Update(screen, phase);
+      ExpectScaledPicture(memory, memory.Target(), screen, *font_, phase);
+    }
+  }
+}
+
+TEST_F(WindowPictureTest, DrawsInDisplaysOfOneToFourBytesAPixel) {
+  Screen screen;
+  DrawTestScreen(screen);
+  for (const int bytes : {1, 2, 3, 4}) {
+    for (const auto& [width, height] : {std::pair{1001, 751}, std::pair{333, 250}}) {
+      PixelMemory memory(width, height, bytes);
+      WindowPicture picture(*font_);
+      picture.SetTarget(memory.Target());
+      picture.Update(screen, BlinkPhase::kOn);
+      SCOPED_TRACE(std::to_string(bytes) + " bytes a pixel");
+      ExpectScaledPicture(memory, memory.Target(), screen, *font_, BlinkPhase::kOn);
+    }
+  }
+}
+
+// A cell is drawn again only when what it shows changes: a blank glyph, a glyph in its
+// background colour, or a blinking glyph in the off phase shows its background alone.
+TEST_F(WindowPictureTest, CellsThatShowTheSameAreNotDrawnAgain) {
+  struct Case {
+    const char* name;
+    int foreground, background;
+    char character;
+    int new_foreground, new_background;
+    char new_character;
+    BlinkPhase phase;
+    bool drawn;
+  };
+  constexpr auto kOn = BlinkPhase::kOn, kOff = BlinkPhase::kOff;
+  const Case cases[] = {
+      {"a space in another foreground", 7, 1, ' ', 14, 1, ' ', kOn, false},
+      {"a blank glyph for a space", 7, 1, ' ', 12, 1, '\0', kOn, false},
+      {"glyphs in their background colour", 1, 1, 'A', 17, 1, 'B', kOn, false},
+      {"a glyph in its background for a space", 7, 1, ' ', 1, 1, 'Z', kOn, false},
+      {"a blinking space", 7, 1, ' ', 23, 1, ' ', kOn, false},
+      {"blink, in the on phase", 7, 1, 'A', 23, 1, 'A', kOn, false},
+      {"blink, in the off phase", 7, 1, 'A', 23, 1, 'A', kOff, true},
+      {"a hidden blink for a space", 7, 1, ' ', 30, 1, 'G', kOff, false},
+      {"a space in another background", 7, 1, ' ', 7, 2, ' ', kOn, true},
+      {"a glyph in another foreground", 7, 1, 'A', 15, 1, 'A', kOn, true},
+      {"another glyph", 7, 1, 'A', 7, 1, 'C', kOn, true},
+      {"a glyph for a space", 7, 1, ' ', 7, 1, 'T', kOn, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PixelMemory memory(720, 540);
+    WindowPicture picture(*font_);
+    picture.SetTarget(memory.Target());
+    Screen screen;
+    screen.SetColour(c.foreground, c.background);
+    screen.Locate(12, 40);
+    screen.Put(std::string(1, c.character));
+    picture.Update(screen, c.phase);
+    std::vector<PictureRect> rects;
+    picture.TakeChanges(rects);
+    screen.SetColour(c.new_foreground, c.new_background);
+    screen.Locate(12, 40);
+    screen.Put(std::string(1, c.new_character));
+    const std::vector<std::uint8_t> before = memory.data();
+    EXPECT_EQ(picture.Update(screen, c.phase), c.drawn);
+    picture.TakeChanges(rects);
+    EXPECT_EQ(rects.empty(), !c.drawn);
+    if (!c.drawn) {
+      EXPECT_TRUE(memory.data() == before) << "pixels changed";
+    }
+    ExpectScaledPicture(memory, memory.Target(), screen, *font_, c.phase);
+  }
+}
+
+// Show D's clears: a screen of spaces in one background, whatever the foreground.
+TEST_F(WindowPictureTest, AClearInAnotherForegroundDrawsNothing) {
+  PixelMemory memory(1280, 1024);
+  WindowPicture picture(*font_);
+  picture.SetTarget(memory.Target());
+  Screen screen;
+  std::vector<PictureRect> rects;
+  for (int foreground = 0; foreground < 16; ++foreground) {
+    screen.SetColour(foreground, 0);
+    screen.ClearScreen();
+    EXPECT_EQ(picture.Update(screen, BlinkPhase::kOn), foreground == 0) << foreground;
+    picture.TakeChanges(rects);
+  }
+  EXPECT_TRUE(rects.empty());
+}
 
 // A new blink phase needs a frame only when a cell that can be seen blinks.
 TEST_F(WindowPictureTest, RedrawsForTheBlinkPhaseOnlyWhenAVisibleCellBlinks) {
@@ -75,7 +286,9 @@ TEST_F(WindowPictureTest, RedrawsForTheBlinkPhaseOnlyWhenAVisibleCellBlinks) {
     screen.SetColour(c.foreground, c.background);
     screen.Locate(5, 10);
     screen.Put(c.text);
+    PixelMemory memory(720, 540);
     WindowPicture picture(*font_);
+    picture.SetTarget(memory.Target());
     EXPECT_TRUE(picture.Update(screen, BlinkPhase::kOn));
     EXPECT_EQ(picture.HasVisibleBlink(), c.visible) << c.foreground << " on " << c.background;
     EXPECT_EQ(picture.Update(screen, BlinkPhase::kOff), c.visible)
@@ -84,17 +297,91 @@ TEST_F(WindowPictureTest, RedrawsForTheBlinkPhaseOnlyWhenAVisibleCellBlinks) {
   }
 }
 
-TEST_F(WindowPictureTest, TouchesOnlyTheRowsThatChanged) {
-  Screen screen;
-  WindowPicture picture(*font_);
-  picture.Update(screen, BlinkPhase::kOn);
-  screen.Locate(3, 5);
-  screen.Put("X");
-  screen.Locate(7, 5);
-  screen.Put("Y");
-  ASSERT_TRUE(picture.Update(screen, BlinkPhase::kOn));
-  EXPECT_EQ(picture.DirtyTop(), 2 * kCellHeight);
-  EXPECT_EQ(picture.DirtyBottom(), 7 * kCellHeight - 1);
+bool Inside(const PictureRect& rect, int x, int y) {
+  return x >= rect.x && x < rect.x + rect.width && y >= rect.y && y < rect.y + rect.height;
+}
+
+// What goes to the display: every pixel that changed lies in a rectangle taken, a
+// whole screen of change is one rectangle, and a few scattered words are a few small ones.
+TEST_F(WindowPictureTest, TheChangedRectanglesCoverEveryChangedPixel) {
+  for (const auto& [width, height] : {std::pair{1000, 540}, std::pair{1366, 768}}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    PixelMemory memory(width, height);
+    WindowPicture picture(*font_);
+    picture.SetTarget(memory.Target());
+    Screen screen;
+    DrawTestScreen(screen);
+    picture.Update(screen, BlinkPhase::kOn);
+    std::vector<PictureRect> rects;
+    picture.TakeChanges(rects);
+    ASSERT_EQ(rects.size(), 1u);
+    EXPECT_EQ(rects[0], (PictureRect{0, 0, width, height})) << "a new target goes whole";
+
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](int below) {
+      seed = seed * 1103515245u + 12345u;
+      return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(below));
+    };
+    for (int round = 0; round < 20; ++round) {
+      for (int word = 0; word < 1 + round % 6; ++word) {
+        screen.SetColour(next(32), next(8));
+        screen.Locate(1 + next(kRows), 1 + next(kColumns - 10));
+        screen.Put(std::string(static_cast<std::size_t>(1 + next(9)), static_cast<char>('A' + next(26))));
+      }
+      const std::vector<std::uint8_t> before = memory.data();
+      const BlinkPhase phase = round % 3 == 0 ? BlinkPhase::kOff : BlinkPhase::kOn;
+      picture.Update(screen, phase);
+      picture.TakeChanges(rects);
+      ExpectScaledPicture(memory, memory.Target(), screen, *font_, phase);
+      int uncovered = 0;
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+          if (memory.Unchanged(before, x, y)) continue;
+          if (std::none_of(rects.begin(), rects.end(),
+                           [&](const PictureRect& rect) { return Inside(rect, x, y); }))
+            ++uncovered;
+        }
+      EXPECT_EQ(uncovered, 0) << "round " << round << ": changed pixels no rectangle covers";
+      for (const PictureRect& rect : rects) {
+        EXPECT_GE(rect.x, 0);
+        EXPECT_GE(rect.y, 0);
+        EXPECT_LE(rect.x + rect.width, width);
+        EXPECT_LE(rect.y + rect.height, height);
+      }
+    }
+
+    // A few words: a few rectangles, far from the whole picture.
+    screen.SetColour(14, 1);
+    screen.Locate(3, 5);
+    screen.Put("A");
+    screen.Locate(3, 7);
+    screen.Put("B");  // two columns on: joined with the A
+    screen.Locate(4, 5);
+    screen.Put("CDE");  // the same columns below: the same rectangle, taller
+    screen.Locate(3, 40);
+    screen.Put("F");
+    picture.Update(screen, BlinkPhase::kOn);
+    picture.TakeChanges(rects);
+    const PictureRect shown = picture.Shown();
+    ASSERT_EQ(rects.size(), 2u);
+    EXPECT_TRUE(Inside(rects[0], shown.x + 4 * shown.width / 80 + 1, shown.y + 3 * shown.height / 25 + 1));
+    EXPECT_TRUE(Inside(rects[0], shown.x + 7 * shown.width / 80 - 1, shown.y + 4 * shown.height / 25 - 1));
+    EXPECT_LT(rects[0].width * rects[0].height + rects[1].width * rects[1].height,
+              shown.width * shown.height / 100);
+
+    // The whole screen anew: one rectangle, the picture's.
+    screen.SetColour(2, 5);
+    screen.ClearScreen();
+    screen.SetColour(15, 4);
+    for (int row = 1; row <= kRows; ++row) {
+      screen.Locate(row, 1);
+      screen.Put(std::string(kColumns, static_cast<char>('A' + row)));
+    }
+    picture.Update(screen, BlinkPhase::kOn);
+    picture.TakeChanges(rects);
+    ASSERT_EQ(rects.size(), 1u);
+    EXPECT_EQ(rects[0], shown);
+  }
 }
 
 // ---------------------------------------------------------------- read back from SDL
@@ -120,27 +407,6 @@ class WindowReadBackTest : public ::testing::Test {
   }
   std::optional<VgaFont> font_;
 };
-
-// Every character from 32 to 255 in changing colours, and a few blinking cells.
-void DrawTestScreen(Console& console) {
-  console.ClearScreen();
-  int character = 32;
-  for (int row = 1; row <= kRows; ++row) {
-    for (int column = 1; column <= kColumns; column += 8) {
-      const int foreground = (row + column) % 16 + ((row * column) % 7 == 0 ? 16 : 0);
-      const int background = (row * 3 + column) % 16;
-      console.SetColour(foreground,
-                        (foreground & 15) == background ? (background + 1) % 16 : background);
-      console.Locate(row, column);
-      std::string text;
-      for (int i = 0; i < 8; ++i) {
-        text += static_cast<char>(character);
-        character = character == 255 ? 32 : character + 1;
-      }
-      console.Put(text);
-    }
-  }
-}
 
 // What picture pixel (x, y) must be, from the model and the font alone.
 Rgb Expected(const Screen& screen, const VgaFont& font, int x, int y, BlinkPhase phase) {
