@@ -119,6 +119,9 @@ void TerminalConsole::WaitUntil(std::int64_t deadline_ns) {
     if (WaitOver(now, deadline_ns)) break;
     std::int64_t until = deadline_ns;
     if (const auto expiry = m.decoder.Deadline()) until = std::min(until, *expiry);
+    // A frame the terminal had no room for is offered again shortly: a
+    // pseudo-terminal's poll says it has room only once it is nearly empty.
+    if (terminal::FramePending(m)) until = std::min(until, now + terminal::kRetryNs);
     timespec timeout{};
     timespec* wait_for = nullptr;
     if (until != kForever) {
@@ -127,11 +130,12 @@ void TerminalConsole::WaitUntil(std::int64_t deadline_ns) {
       timeout.tv_nsec = static_cast<long>(left % 1'000'000'000);
       wait_for = &timeout;
     }
-    // A frame the terminal has not taken yet goes on as soon as there is room.
-    pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0}, {terminal::WakeFd(), POLLIN, 0}, {m.out, POLLOUT, 0}};
-    const nfds_t watched = terminal::FramePending(m) ? 3 : 2;
-    if (ppoll(fds, watched, wait_for, nullptr) < 0 && errno != EINTR) terminal::ThrowLost();
-    ReadInput();
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal::WakeFd(), POLLIN, 0}};
+    const int ready = ppoll(fds, 2, wait_for, nullptr);
+    if (ready < 0 && errno != EINTR) terminal::ThrowLost();
+    // After a plain timeout nothing has come in, no signal either: only a lone
+    // Escape's delay may be up.
+    if (ready != 0 || m.decoder.Deadline()) ReadInput();
   }
 }
 

@@ -116,7 +116,28 @@ DrawingStrings StringsFromTerminfo(ColourDepth depth, bool utf8) {
 }
 
 FrameBuilder::FrameBuilder(DrawingStrings strings)
-    : s_(std::move(strings)), move_bytes_(Expand(s_.cursor_address, 12, 34).size()) {}
+    : s_(std::move(strings)),
+      move_bytes_(Expand(s_.cursor_address, 12, 34).size()),
+      ansi_address_(s_.cursor_address == "\x1b[%i%p1%d;%p2%dH") {}
+
+// The entry's cursor address for y, x. Nearly every entry has ANSI's, which is made
+// here directly: a frame of a flat-out show has dozens of them.
+void FrameBuilder::Address(int y, int x, std::string& out) const {
+  if (!ansi_address_) {
+    out += Expand(s_.cursor_address, y, x);
+    return;
+  }
+  char text[24];
+  char* end = text + sizeof text;
+  char* p = end;
+  *--p = 'H';
+  for (int n = x + 1; n > 0 || p[0] == 'H'; n /= 10) *--p = static_cast<char>('0' + n % 10);
+  *--p = ';';
+  for (int n = y + 1; n > 0 || p[0] == ';'; n /= 10) *--p = static_cast<char>('0' + n % 10);
+  *--p = '[';
+  *--p = '\x1b';
+  out.append(p, static_cast<std::size_t>(end - p));
+}
 
 void FrameBuilder::Resize(int height, int width) {
   height_ = height;
@@ -140,7 +161,7 @@ void FrameBuilder::MoveTo(int y, int x, std::string& out) {
     out += s_.carriage_return;
     out += s_.cursor_down;
   } else {
-    out += Expand(s_.cursor_address, y, x);
+    Address(y, x, out);
   }
   cursor_ = {true, y, x};
 }
@@ -157,6 +178,7 @@ bool FrameBuilder::PenFits(Cell cell) const {
 }
 
 void FrameBuilder::UsePen(Cell cell, std::string& out) {
+  last_ = kUnknown;
   const bool blank = cell.foreground == kBlankForeground;
   const int foreground = cell.foreground & 15;
   const auto i = static_cast<std::size_t>(foreground);
@@ -189,6 +211,12 @@ void FrameBuilder::UsePen(Cell cell, std::string& out) {
 }
 
 void FrameBuilder::Put(Cell cell, std::string& out) {
+  if (cell.foreground == last_.foreground && cell.background == last_.background &&
+      s_.line_drawing[cell.character] == s_.line_drawing[last_.character]) {
+    out += s_.glyph[cell.character];
+    if (++cursor_.x >= width_ && !s_.wraps_late) cursor_.known = false;
+    return;
+  }
   if (!PenFits(cell)) UsePen(cell, out);
   // A blank goes out of the line-drawing set too: terminals keep the set with the cell.
   const bool line_drawing =
@@ -197,6 +225,7 @@ void FrameBuilder::Put(Cell cell, std::string& out) {
     out += line_drawing ? s_.line_drawing_on : s_.line_drawing_off;
     pen_.line_drawing = line_drawing;
   }
+  last_ = cell;
   out += s_.glyph[cell.character];
   // Past the last column the cursor is known only where the wrap waits for the next
   // character: a return then takes it to the start of the row.
@@ -207,6 +236,7 @@ void FrameBuilder::Start(std::string& out) {
   fresh_ = false;
   cursor_ = {};
   pen_ = {};
+  last_ = kUnknown;
   out += s_.hide_cursor;
   out += s_.enable_line_drawing;
   // The whole terminal on the PC's black, as light grey text.
@@ -299,15 +329,16 @@ void FrameBuilder::Finish(std::string& out) {
   if (pen_.line_drawing) out += s_.line_drawing_off;
   out += s_.reset;
   pen_ = {};
+  last_ = kUnknown;
   out += s_.show_cursor;
   // The prompt comes on the picture's row 25, which the show leaves blank, or on a
   // new line below the picture when the terminal has no room for that row.
   if (!layout_.fits) {
     out += s_.clear;
   } else if (layout_.top + kScrollRows < height_) {
-    out += Expand(s_.cursor_address, layout_.top + kScrollRows, 0);
+    Address(layout_.top + kScrollRows, 0, out);
   } else {
-    out += Expand(s_.cursor_address, height_ - 1, 0);
+    Address(height_ - 1, 0, out);
     out += "\r\n";
   }
   cursor_ = {};

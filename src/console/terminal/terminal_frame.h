@@ -100,6 +100,7 @@ class FrameBuilder {
   void PaintMargin(std::string& out);
   void TooSmall(std::string& out);
   void MoveTo(int y, int x, std::string& out);
+  void Address(int y, int x, std::string& out) const;
   // Whether `cell` can be written with the pen as it is.
   bool PenFits(Cell cell) const;
   void UsePen(Cell cell, std::string& out);
@@ -108,6 +109,10 @@ class FrameBuilder {
 
   DrawingStrings s_;
   std::size_t move_bytes_ = 0;  // what a typical cursor address costs
+  bool ansi_address_ = false;   // the entry's addressing is ANSI's CSI row;column H
+  // The last cell written, while the pen is as that cell left it: the next cell of
+  // the same colours needs no look at the pen.
+  Cell last_{0, 0xFE, 0xFE};
   int height_ = 0;
   int width_ = 0;
   Layout layout_;

@@ -117,7 +117,7 @@ void FinishDrawing(TerminalConsole::Impl& m, const Screen& screen) {
   m.builder.Finish(rest);
   m.frame.clear();
   m.sent = 0;
-  WriteAll(m.out, rest.data(), rest.size());
+  WriteAllRetrying(m.out, rest.data(), rest.size());
 }
 
 }  // namespace dnasaver::terminal
