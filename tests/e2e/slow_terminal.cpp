@@ -22,6 +22,10 @@ constexpr double kBytesPerSecond = 2000;
 // The most a frame of these shows holds: every cell of rows 1 to 24 with its cursor
 // moves, and the colour changes of a screen of names.
 constexpr double kLargestFrame = 2600;
+// A full pseudo-terminal takes more only once its reader has emptied one of the
+// blocks its buffer is made of (about 2 kB): even the last few bytes of a frame wait
+// for that.
+constexpr double kPtyBlock = 2048;
 
 double Now() {
   timespec t{};
@@ -111,9 +115,10 @@ void RunShow(const char* path, char show) {
   slow.Type("\x1b");
   slow.Read(30);
   const double took = Now() - start;
-  const double limit = 0.1 + kLargestFrame / kBytesPerSecond;
-  char line[160];
-  std::snprintf(line, sizeof line, "show %s: Escape ended it in %.0f ms (at most %.0f: 100 ms and a frame's drain)",
+  const double limit = 0.1 + (kLargestFrame + kPtyBlock) / kBytesPerSecond;
+  char line[200];
+  std::snprintf(line, sizeof line,
+                "show %s: Escape ended it in %.0f ms (at most %.0f: 100 ms, a frame's drain and the terminal's block)",
                 name.c_str(), took * 1000, limit * 1000);
   Check(slow.Ended() && took <= limit, line);
   Check(slow.status == 0, "show " + name + ": status " + std::to_string(slow.status));

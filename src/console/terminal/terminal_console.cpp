@@ -34,15 +34,16 @@ namespace {
 // Terminal type names are short; one longer than this is not a terminal's name.
 constexpr std::size_t kLongestTerm = 128;
 
-// The program's modes: keys one at a time, unechoed, Return as it comes, no newline
-// translation on output, and Ctrl+S and Ctrl+Q as keys rather than flow control that
-// would freeze the picture. Ctrl+C still signals, and leaves what is queued alone.
+// The program's modes: keys one at a time, unechoed, Return as it comes, output as it
+// is (the frames hold their own returns; the kernel then copies them without a look
+// at each byte), and Ctrl+S and Ctrl+Q as keys rather than flow control that would
+// freeze the picture. Ctrl+C still signals, and leaves what is queued alone.
 termios ProgramModes(const termios& shell) {
   termios modes = shell;
   modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   modes.c_lflag |= ISIG | NOFLSH;
   modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | IXON);
-  modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+  modes.c_oflag &= ~static_cast<tcflag_t>(OPOST | ONLCR);
   modes.c_cc[VMIN] = 1;
   modes.c_cc[VTIME] = 0;
   return modes;

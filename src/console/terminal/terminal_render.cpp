@@ -21,9 +21,11 @@ namespace {
 constexpr int kLargestRows = 1000;
 constexpr int kLargestColumns = 1000;
 
-// A frame this large (a margin painted on a large terminal) is let go of once
-// sent, instead of being kept as the buffer for the frames after it.
-constexpr std::size_t kKeptBuffer = 64 * 1024;
+// Room for any frame of the picture itself: the buffer is made once at this size.
+constexpr std::size_t kFrameBuffer = 8 * 1024;
+// A frame larger than that (a margin painted on a large terminal) has a buffer of
+// its own, made at its full size at once and let go of once it has gone out.
+constexpr std::size_t kKeptBuffer = 16 * 1024;
 
 // Whether the terminfo entry offers 24-bit colour; the RGB capability comes as a
 // flag, a number or a string, depending on who wrote the entry.
@@ -48,6 +50,7 @@ bool SendSome(TerminalConsole::Impl& m) {
     } else if (written < 0 && errno == EINTR) {
       continue;
     } else if (written < 0 && errno == EAGAIN) {
+      m.slow = true;
       return false;
     } else {
       m.sent = m.frame.size();  // the terminal takes nothing more: its hang-up ends the show
@@ -105,15 +108,20 @@ void Render(TerminalConsole::Impl& m, const Screen& screen) {
   if (FramePending(m) && !SendSome(m)) return;
   if (!m.builder.Fresh() && screen.Version() == m.drawn_version) return;
   m.drawn_version = screen.Version();
+  const std::size_t cells =
+      static_cast<std::size_t>(m.builder.Height()) * static_cast<std::size_t>(m.builder.Width());
+  m.frame.reserve(m.builder.Fresh() ? cells + kFrameBuffer : kFrameBuffer);
+  m.slow = false;
   m.builder.Draw(screen, m.frame);
   SendSome(m);
 }
 
 void FinishDrawing(TerminalConsole::Impl& m, const Screen& screen) {
-  // One frame's wait at most: the one under way, or else the last picture.
-  const bool under_way = FramePending(m);
+  // One frame's wait at most: the rest of the one under way, or the last picture. A
+  // terminal that was slow to take the last frame keeps it: it is a whole frame of the
+  // show, and a new one would keep the program waiting for as long again.
   std::string rest = m.frame.substr(m.sent);
-  if (!under_way) m.builder.Draw(screen, rest);
+  if (!FramePending(m) && !m.slow) m.builder.Draw(screen, rest);
   m.builder.Finish(rest);
   m.frame.clear();
   m.sent = 0;

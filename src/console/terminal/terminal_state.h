@@ -40,6 +40,7 @@ struct TerminalConsole::Impl {
   // The frame on its way to the terminal: `frame` from `sent` on has not been taken yet.
   std::string frame;
   std::size_t sent = 0;
+  bool slow = false;  // the terminal had no room for part of the last frame
   int out = -1;  // the terminal, opened again without blocking; or standard output
 
   KeyDecoder decoder;
