@@ -29,8 +29,9 @@ void Render(TerminalConsole::Impl& m, const Screen& screen);
 // Whether part of a frame waits for the terminal to take it.
 bool FramePending(const TerminalConsole::Impl& m);
 
-// Gives the terminal back: the frame under way finished, then, if none was under
-// way, the model's last picture, then the cursor shown below the picture.
+// Gives the terminal back: the frame under way finished, or else, unless the
+// terminal was slow to take the last one, the model's last picture; then the
+// cursor shown below the picture.
 void FinishDrawing(TerminalConsole::Impl& m, const Screen& screen);
 
 }  // namespace dnasaver::terminal
