@@ -357,7 +357,7 @@ int SideBySide(const char* path, const char* landed, int rounds) {
           add(who + ": program / cmatrix", s.program_cpu / cm.program_cpu);
           add(who + ": tmux / cmatrix's tmux", s.tmux_cpu / cm.tmux_cpu);
           add(who + ": kB/s", s.bytes_per_second / 1000);
-          add(who + ": frames/s (writes)", s.writes_per_second);
+          add(who + ": frames/s (one write each)", s.writes_per_second);
           add(who + ": kB/frame", s.bytes_per_second / std::max(1.0, s.writes_per_second) / 1000);
           if (show == 'a') add("show A 80x25: peak RSS kB", static_cast<double>(PeakKbOf(tmux.Program())));
         } else {
@@ -387,7 +387,7 @@ int SideBySide(const char* path, const char* landed, int rounds) {
         const double ms = SlowEscapeToEndMs(build, show, 2000, &frames);
         const std::string who = build == path ? "show " : "landed ";
         add(who + name + " at 2 kB/s: Escape to exit ms", ms);
-        add(who + name + " at 2 kB/s: writes/s", frames);
+        add(who + name + " at 2 kB/s: write calls/s", frames);
       }
     }
   }
