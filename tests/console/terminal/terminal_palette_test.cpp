@@ -50,9 +50,9 @@ TEST(Palette, TrueColourFromTheEnvironment) {
       {"truecolor", "xterm-256color", nullptr, true},
       {"24bit", "xterm-256color", nullptr, true},
       {"truecolor", "xterm", nullptr, true},
-      {"truecolor", "tmux-256color", "/tmp/tmux-0/default,1,0", true},
-      {"truecolor", "screen-256color", "/tmp/tmux-0/default,1,0", true},  // tmux's old TERM
-      {"truecolor", "screen", "/tmp/tmux-0/default,1,0", true},
+      {"truecolor", "tmux-256color", "tmux-socket,1234,0", true},
+      {"truecolor", "screen-256color", "tmux-socket,1234,0", true},  // tmux's old TERM
+      {"truecolor", "screen", "tmux-socket,1234,0", true},
       {"truecolor", "screen-256color", nullptr, false},  // GNU screen
       {"truecolor", "screen", nullptr, false},
       {"truecolor", "screen.xterm-256color", "", false},
