@@ -3,6 +3,13 @@
 // and the time from Escape to the end of the process. With --render-only, what
 // drawing alone costs: 60 frames a second of a screen that changes whole, with no
 // show behind them, the floor under every flat-out show's figure.
+//
+// With --side-by-side LANDED [ROUNDS], the paced shows A and D in tmux at 80x25
+// against cmatrix's default in tmux, in rounds (3 unless told), each figure as the
+// minimum, median and maximum of the rounds: the program's and the tmux server's CPU,
+// bytes and frames a second, A at 80x25 against 400x120 (CPU and peak memory), the
+// time from Escape to the end against the build at LANDED, and the same time on a
+// terminal that reads 2 kB a second.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -16,9 +23,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "console/terminal/terminal_console.h"
 
@@ -128,9 +138,273 @@ double EscapeToExitMs(Child& child) {
   return (Now() - start) * 1000.0;
 }
 
+
+// ---------------------------------------------------------------- side by side in tmux
+
+// Time on a CPU of any process, as the scheduler counts it.
+double CpuOf(pid_t pid) {
+  std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
+  double ns = 0;
+  schedstat >> ns;
+  return ns / 1e9;
+}
+
+long PeakKbOf(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  }
+  return -1;
+}
+
+// Bytes written and write calls made, from /proc/PID/io: a frame is one write.
+struct Io {
+  double bytes = 0;
+  double writes = 0;
+};
+Io IoOf(pid_t pid) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  std::string key;
+  double value = 0;
+  Io out;
+  while (io >> key >> value) {
+    if (key == "wchar:") out.bytes = value;
+    if (key == "syscw:") out.writes = value;
+  }
+  return out;
+}
+
+// Whether the process has ended (a zombie counts as ended).
+bool Ended(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  const auto close = line.rfind(')');
+  return close == std::string::npos || line.substr(close + 2, 1) == "Z";
+}
+
+std::string Output(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+// A tmux server of its own, with one window running a command.
+class Tmux {
+ public:
+  Tmux(int columns, int rows, const std::string& command) {
+    static int count = 0;
+    socket_ = "dnasaver-figures-" + std::to_string(getpid()) + "-" + std::to_string(++count);
+    Run("-f /dev/null new-session -d -s figures -x " + std::to_string(columns) + " -y " +
+        std::to_string(rows) + " 'sleep 600'");
+    Run("set -g escape-time 0");
+    Run("set -g status off");
+    Run("set -g default-terminal tmux-256color");
+    Run("new-window -d -t figures:1 \"" + command + "\"");
+    server_ = std::atoi(Output(Prefix() + "display -p '#{pid}'").c_str());
+    usleep(300'000);
+    program_ = std::atoi(Output(Prefix() + "display -p -t figures:1 '#{pane_pid}'").c_str());
+  }
+  ~Tmux() { Run("kill-server"); }
+  std::string Prefix() const { return "tmux -L " + socket_ + " "; }
+  void Run(const std::string& arguments) const {
+    [[maybe_unused]] const int status = std::system((Prefix() + arguments + " 2>/dev/null").c_str());
+  }
+  void Keys(const std::string& keys) const { Run("send-keys -t figures:1 " + keys); }
+  std::string Screen() const { return Output(Prefix() + "capture-pane -p -t figures:1"); }
+  bool WaitFor(const std::string& text, double seconds) const {
+    const double end = Now() + seconds;
+    while (Now() < end) {
+      if (Screen().find(text) != std::string::npos) return true;
+      usleep(100'000);
+    }
+    return false;
+  }
+  pid_t Server() const { return server_; }
+  pid_t Program() const { return program_; }
+
+ private:
+  std::string socket_;
+  pid_t server_ = -1;
+  pid_t program_ = -1;
+};
+
+struct Sample {
+  double program_cpu = 0;  // share of a core
+  double tmux_cpu = 0;
+  double bytes_per_second = 0;
+  double writes_per_second = 0;
+};
+
+Sample Measure(const Tmux& tmux, double seconds) {
+  const double p0 = CpuOf(tmux.Program()), t0 = CpuOf(tmux.Server()), start = Now();
+  const Io io0 = IoOf(tmux.Program());
+  usleep(static_cast<useconds_t>(seconds * 1e6));
+  const double elapsed = Now() - start;
+  const Io io1 = IoOf(tmux.Program());
+  return {(CpuOf(tmux.Program()) - p0) / elapsed, (CpuOf(tmux.Server()) - t0) / elapsed,
+          (io1.bytes - io0.bytes) / elapsed, (io1.writes - io0.writes) / elapsed};
+}
+
+// From the keystroke until the process has ended.
+double EscapeToEndMs(const Tmux& tmux) {
+  const double start = Now();
+  tmux.Keys("Escape");
+  while (!Ended(tmux.Program()) && Now() - start < 20) usleep(200);
+  return (Now() - start) * 1000.0;
+}
+
+// Starts a show from the intro: a key cuts the hold, the show's key at the menu, and
+// its opening waited out.
+bool StartShow(const Tmux& tmux, char show) {
+  if (!tmux.WaitFor("HELIXOMARVENTIS", 5)) return false;
+  tmux.Keys("Space");
+  if (!tmux.WaitFor("Quentarbloom", 5)) return false;
+  tmux.Keys(std::string(1, show));
+  usleep(show == 'a' ? 10'500'000 : 3'000'000);
+  return true;
+}
+
+// A pseudo-terminal that the program writes to and this reads at `bytes_per_second`,
+// never more than the rate allows since the start.
+double SlowEscapeToEndMs(const char* path, char show, double bytes_per_second, double* writes) {
+  Child child = Start(path);
+  const double begun = Now();
+  double taken = 0;
+  const auto read_at_rate = [&](double seconds, bool until_ended) {
+    const double end = Now() + seconds;
+    int status = 0;
+    while (until_ended ? waitpid(child.pid, &status, WNOHANG) == 0 : Now() < end) {
+      const double allowed = (Now() - begun) * bytes_per_second - taken;
+      if (allowed >= 1) {
+        char buffer[4096];
+        pollfd p{child.master, POLLIN, 0};
+        if (poll(&p, 1, 0) > 0) {
+          const ssize_t n =
+              read(child.master, buffer, std::min<std::size_t>(sizeof buffer, static_cast<std::size_t>(allowed)));
+          if (n > 0) taken += static_cast<double>(n);
+        }
+      }
+      usleep(2'000);
+    }
+  };
+  read_at_rate(3.0, false);
+  child.Type(" ");
+  read_at_rate(3.0, false);
+  const char key[2] = {show, '\0'};
+  child.Type(key);
+  read_at_rate(show == 'a' ? 12.0 : 4.0, false);
+  const Io before = IoOf(child.pid);
+  read_at_rate(2.0, false);
+  *writes = (IoOf(child.pid).writes - before.writes) / 2.0;
+  const double start = Now();
+  child.Type("\x1b");
+  read_at_rate(0, true);
+  return (Now() - start) * 1000.0;
+}
+
+struct Spread {
+  std::vector<double> values;
+  void Add(double v) { values.push_back(v); }
+  double Median() const {
+    std::vector<double> v = values;
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+  }
+  double Min() const { return values.empty() ? 0 : *std::min_element(values.begin(), values.end()); }
+  double Max() const { return values.empty() ? 0 : *std::max_element(values.begin(), values.end()); }
+};
+
+int SideBySide(const char* path, const char* landed, int rounds) {
+  std::map<std::string, Spread> f;
+  std::vector<std::string> order;
+  const auto add = [&](const std::string& name, double value) {
+    if (!f.count(name)) order.push_back(name);
+    f[name].Add(value);
+  };
+  const std::string env = "env LC_ALL=C.UTF-8 TERM=tmux-256color ";
+  for (int round = 1; round <= rounds; ++round) {
+    std::fprintf(stderr, "round %d of %d\n", round, rounds);
+    {
+      Tmux tmux(80, 25, env + "cmatrix");
+      usleep(2'000'000);
+      const Sample s = Measure(tmux, 5.0);
+      add("cmatrix: program CPU %", 100 * s.program_cpu);
+      add("cmatrix: tmux CPU %", 100 * s.tmux_cpu);
+      add("cmatrix: kB/s", s.bytes_per_second / 1000);
+    }
+    for (const char show : {'a', 'd'}) {
+      const std::string name(1, static_cast<char>(show - 'a' + 'A'));
+      Sample cm{f["cmatrix: program CPU %"].values.back() / 100, f["cmatrix: tmux CPU %"].values.back() / 100};
+      for (const char* build : {path, landed}) {
+        const bool ours = build == path;
+        Tmux tmux(80, 25, env + build);
+        if (!StartShow(tmux, show)) {
+          std::fprintf(stderr, "show %s did not start\n", name.c_str());
+          return 1;
+        }
+        const Sample s = Measure(tmux, 5.0);
+        const std::string who = ours ? "show " + name : "landed " + name;
+        add(who + ": program CPU %", 100 * s.program_cpu);
+        add(who + ": tmux CPU %", 100 * s.tmux_cpu);
+        if (ours) {
+          add(who + ": program / cmatrix", s.program_cpu / cm.program_cpu);
+          add(who + ": tmux / cmatrix's tmux", s.tmux_cpu / cm.tmux_cpu);
+          add(who + ": kB/s", s.bytes_per_second / 1000);
+          add(who + ": frames/s (one write each)", s.writes_per_second);
+          add(who + ": kB/frame", s.bytes_per_second / std::max(1.0, s.writes_per_second) / 1000);
+          if (show == 'a') add("show A 80x25: peak RSS kB", static_cast<double>(PeakKbOf(tmux.Program())));
+        } else {
+          add(who + ": kB/s", s.bytes_per_second / 1000);
+        }
+        add(who + ": Escape to exit ms", EscapeToEndMs(tmux));
+      }
+      add("show " + name + ": Escape ms, ours - landed",
+          f["show " + name + ": Escape to exit ms"].values.back() -
+              f["landed " + name + ": Escape to exit ms"].values.back());
+    }
+    {
+      Tmux tmux(400, 120, env + path);
+      if (!StartShow(tmux, 'a')) return 1;
+      const Sample s = Measure(tmux, 5.0);
+      add("show A 400x120: program CPU %", 100 * s.program_cpu);
+      add("show A 400x120: peak RSS kB", static_cast<double>(PeakKbOf(tmux.Program())));
+      add("show A 400x120 / 80x25: CPU", s.program_cpu * 100 / f["show A: program CPU %"].values.back());
+      add("show A 400x120 / 80x25: peak RSS",
+          f["show A 400x120: peak RSS kB"].values.back() / f["show A 80x25: peak RSS kB"].values.back());
+      EscapeToEndMs(tmux);
+    }
+    for (const char show : {'a', 'd'}) {
+      const std::string name(1, static_cast<char>(show - 'a' + 'A'));
+      for (const char* build : {path, landed}) {
+        double frames = 0;
+        const double ms = SlowEscapeToEndMs(build, show, 2000, &frames);
+        const std::string who = build == path ? "show " : "landed ";
+        add(who + name + " at 2 kB/s: Escape to exit ms", ms);
+        add(who + name + " at 2 kB/s: write calls/s", frames);
+      }
+    }
+  }
+  std::printf("%-44s %10s %10s %10s   (%d rounds)\n", "", "min", "median", "max", rounds);
+  for (const std::string& name : order) {
+    const Spread& s = f[name];
+    std::printf("%-44s %10.3f %10.3f %10.3f\n", name.c_str(), s.Min(), s.Median(), s.Max());
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 2 && std::strcmp(argv[1], "--side-by-side") == 0) {
+    return SideBySide(DNASAVER_PATH, argv[2], argc > 3 ? std::atoi(argv[3]) : 3);
+  }
   if (argc > 1 && std::strcmp(argv[1], "--render-child") == 0) {
     try {
       return RenderOnlyChild();

@@ -37,8 +37,9 @@ field() { dpkg-deb -f "$deb" "$1"; }
   || fail "Maintainer: '$(field Maintainer)'"
 [ "$(field Section)" = games ] && pass "section games" || fail "Section: $(field Section)"
 depends=$(field Depends)
-# Found by shlibdeps from the linked libraries, with the versions they need.
-if grep -qE '(^|, )libc6 \(>= [0-9.]+\)' <<<"$depends" && grep -qE 'libncursesw6 \(>= ' <<<"$depends" &&
+# Found by shlibdeps from the linked libraries, with the versions they need: the
+# terminal needs only the terminfo library.
+if grep -qE '(^|, )libc6 \(>= [0-9.]+\)' <<<"$depends" && grep -qE 'libtinfo6 \(>= ' <<<"$depends" &&
    ! grep -q libsdl2 <<<"$depends"; then
   pass "Depends from shlibdeps: $depends"
 else

@@ -1,6 +1,6 @@
 // Setting up the terminal, the console's waits, ticks and tones, and giving the
 // terminal back. The other jobs have files of their own: terminal_signals,
-// terminal_stderr, terminal_render and terminal_input.
+// terminal_stderr, terminal_render (with terminal_frame) and terminal_input.
 #include "console/terminal/terminal_console.h"
 
 #include <langinfo.h>
@@ -24,48 +24,30 @@
 #include "console/terminal/terminal_signals.h"
 #include "console/terminal/terminal_state.h"
 #include "console/terminal/terminal_stderr.h"
+#include "console/terminal/terminal_terminfo.h"
 #include "console/terminal/terminal_writes.h"
 #include "console/timing.h"
-
-// curses and term.h define macros with common names; they come last and stay in the .cpp files.
-#include <curses.h>
-#include <term.h>
 
 namespace dnasaver {
 
 namespace {
 
-// ---------------------------------------------------------------- set-up
-
 // Terminal type names are short; one longer than this is not a terminal's name.
 constexpr std::size_t kLongestTerm = 128;
 
-// Starts curses at the capped size: it sizes its screens from LINES and COLUMNS,
-// when they are set, instead of the terminal's own size.
-SCREEN* NewCappedTerm() {
-  int height = 0;
-  int width = 0;
-  if (!terminal::CappedSize(height, width)) return newterm(nullptr, stdout, stdin);
-  const char* names[2] = {"LINES", "COLUMNS"};
-  const int values[2] = {height, width};
-  std::string saved[2];
-  bool had[2] = {};
-  for (int i = 0; i < 2; ++i) {
-    if (const char* value = std::getenv(names[i])) {
-      had[i] = true;
-      saved[i] = value;
-    }
-    setenv(names[i], std::to_string(values[i]).c_str(), 1);
-  }
-  SCREEN* screen = newterm(nullptr, stdout, stdin);
-  for (int i = 0; i < 2; ++i) {
-    if (had[i]) {
-      setenv(names[i], saved[i].c_str(), 1);
-    } else {
-      unsetenv(names[i]);
-    }
-  }
-  return screen;
+// The program's modes: keys one at a time, unechoed, Return as it comes, output as it
+// is (the frames hold their own returns; the kernel then copies them without a look
+// at each byte), and Ctrl+S and Ctrl+Q as keys rather than flow control that would
+// freeze the picture. Ctrl+C still signals, and leaves what is queued alone.
+termios ProgramModes(const termios& shell) {
+  termios modes = shell;
+  modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  modes.c_lflag |= ISIG | NOFLSH;
+  modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | IXON);
+  modes.c_oflag &= ~static_cast<tcflag_t>(OPOST | ONLCR);
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  return modes;
 }
 
 }  // namespace
@@ -82,60 +64,44 @@ TerminalConsole::TerminalConsole() : impl_(std::make_unique<Impl>()) {
                            std::to_string(std::strlen(term)) + " characters, at most " +
                            std::to_string(kLongestTerm) + ")");
   }
-  int error = 0;
-  if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) {
-    throw TerminalUnusable(error == 1
-                               ? std::string("terminal type '") + term + "' is a hardcopy terminal"
-                           : error == 0 ? std::string("terminal type '") + term + "' is not known"
-                                        : std::string("no terminal database was found"));
+  const int loaded = terminal::LoadTerminfo(nullptr, STDOUT_FILENO);
+  if (loaded != 1) {
+    throw TerminalUnusable(loaded == 2   ? std::string("terminal type '") + term + "' is a hardcopy terminal"
+                           : loaded == 0 ? std::string("terminal type '") + term + "' is not known"
+                                         : std::string("no terminal database was found"));
   }
-  const char* cup = tigetstr("cup");
-  const bool can_address = cup != nullptr && cup != reinterpret_cast<char*>(-1);
-  del_curterm(cur_term);
-  if (!can_address) {
+  if (terminal::Raw("cup").empty()) {
+    terminal::UnloadTerminfo();
     throw TerminalUnusable(std::string("terminal type '") + term + "' cannot move the cursor");
   }
   tcgetattr(STDIN_FILENO, &m.saved_termios);
   terminal::PrepareRestore(m.saved_termios);
 
-  if (!terminal::OpenWakePipe()) throw TerminalUnusable("cannot make a pipe");
+  if (!terminal::OpenWakePipe()) {
+    terminal::UnloadTerminfo();
+    throw TerminalUnusable("cannot make a pipe");
+  }
   terminal::MakeWatchdog();
   terminal::CatchEndSignals(m.saved_actions);
 
   // While the picture is up, whatever a library prints waits here instead of garbling it.
   terminal::HoldStderr(m.held_stderr);
 
-  m.curses = NewCappedTerm();
-  if (m.curses != nullptr) {
-    terminal::AddToResetSequence(exit_attribute_mode);
-    terminal::AddToResetSequence(cursor_normal);
-    terminal::AddToResetSequence("\r\n");
-    terminal::ArmCrashReplay(m.held_stderr);
-    terminal::CatchCrashes(m.saved_actions);
-  }
-  if (m.curses == nullptr) {
-    Close(Ending::kSilent);
-    throw TerminalUnusable(std::string("cannot start the terminal '") + term + "'");
-  }
-  terminal::LeaveAlternateScreen();
+  const std::string reset[] = {terminal::String("sgr0"), terminal::String("cnorm")};
+  for (const std::string& capability : reset) terminal::AddToResetSequence(capability.c_str());
+  terminal::AddToResetSequence("\r\n");
+  terminal::ArmCrashReplay(m.held_stderr);
+  terminal::CatchCrashes(m.saved_actions);
 
-  cbreak();
-  noecho();
-  nonl();
-  // Ctrl+S and Ctrl+Q are keys here, not flow control that would freeze the picture.
-  termios modes{};
-  if (tcgetattr(STDIN_FILENO, &modes) == 0) {
-    modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
-    tcsetattr(STDIN_FILENO, TCSANOW, &modes);
-    def_prog_mode();
-  }
-  intrflush(stdscr, FALSE);
-  keypad(stdscr, FALSE);
-  typeahead(-1);  // input never holds back a frame
-  curs_set(0);
-  terminal::StartColours(m);
+  m.program_termios = ProgramModes(m.saved_termios);
+  tcsetattr(STDIN_FILENO, TCSANOW, &m.program_termios);
+  // Frames go through a description of their own that never blocks: a terminal that
+  // is slow to take them gets fewer, and the keys are still read meanwhile.
+  m.out = terminal::OpenForBoundedWrites(STDOUT_FILENO);
+  if (m.out < 0) m.out = STDOUT_FILENO;
   m.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  tcgetattr(STDIN_FILENO, &m.program_termios);
+  terminal::StartDrawing(m);
+  m.drawing = true;
 
   StartClock();
 }
@@ -155,6 +121,9 @@ void TerminalConsole::WaitUntil(std::int64_t deadline_ns) {
     if (WaitOver(now, deadline_ns)) break;
     std::int64_t until = deadline_ns;
     if (const auto expiry = m.decoder.Deadline()) until = std::min(until, *expiry);
+    // A frame the terminal had no room for is offered again shortly: a
+    // pseudo-terminal's poll says it has room only once it is nearly empty.
+    if (terminal::FramePending(m)) until = std::min(until, now + terminal::kRetryNs);
     timespec timeout{};
     timespec* wait_for = nullptr;
     if (until != kForever) {
@@ -164,26 +133,17 @@ void TerminalConsole::WaitUntil(std::int64_t deadline_ns) {
       wait_for = &timeout;
     }
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal::WakeFd(), POLLIN, 0}};
-    if (ppoll(fds, 2, wait_for, nullptr) < 0 && errno != EINTR) terminal::ThrowLost();
-    ReadInput();
+    const int ready = ppoll(fds, 2, wait_for, nullptr);
+    if (ready < 0 && errno != EINTR) terminal::ThrowLost();
+    // After a plain timeout nothing has come in, no signal either: only a lone
+    // Escape's delay may be up.
+    if (ready != 0 || m.decoder.Deadline()) ReadInput();
   }
 }
 
 // ---------------------------------------------------------------- Ctrl+Z
 
 namespace {
-
-// What a terminfo string sends, its padding included, as plain bytes.
-std::string g_sequence;
-int AppendToSequence(int byte) {
-  g_sequence += static_cast<char>(byte);
-  return byte;
-}
-void AppendCapability(const char* capability) {
-  if (capability != nullptr && capability != reinterpret_cast<char*>(-1)) {
-    tputs(capability, 1, AppendToSequence);
-  }
-}
 
 // Ctrl+Z: the terminal goes back as the shell had it, the cursor on its last row, and
 // the program stops. Continued, it takes the terminal back, and the next input read
@@ -195,19 +155,16 @@ void StopForShell(TerminalConsole::Impl& m) {
   winsize size{};
   const int rows =
       ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 ? size.ws_row : 1;
-  g_sequence.clear();
-  AppendCapability(exit_attribute_mode);
-  if (cursor_address != nullptr) AppendCapability(tiparm(cursor_address, rows - 1, 0));
-  AppendCapability(cursor_normal);
-  terminal::WriteAll(STDOUT_FILENO, g_sequence.data(), g_sequence.size());
+  const std::string leave = terminal::String("sgr0") +
+                            terminal::Parameterised("cup", rows - 1, 0) + terminal::String("cnorm");
+  terminal::WriteAll(STDOUT_FILENO, leave.data(), leave.size());
   tcsetattr(STDIN_FILENO, TCSADRAIN, &m.saved_termios);
 
   terminal::StopByDefault();
 
   tcsetattr(STDIN_FILENO, TCSANOW, &m.program_termios);
-  g_sequence.clear();
-  AppendCapability(cursor_invisible);
-  terminal::WriteAll(STDOUT_FILENO, g_sequence.data(), g_sequence.size());
+  const std::string hide = terminal::String("civis");
+  terminal::WriteAll(STDOUT_FILENO, hide.data(), hide.size());
   terminal::NoteContinued();
 }
 
@@ -249,30 +206,15 @@ void TerminalConsole::Close(Ending ending) {
   if (m.closed) return;
   m.closed = true;
   CloseSpeaker();
-  if (m.curses != nullptr && ending == Ending::kKeepPicture && !m.curses_failed) {
-    terminal::Render(m, screen());
-    const terminal::Layout layout = terminal::LayoutFor(LINES, COLS);
-    const int height = LINES;
-    curs_set(1);
-    endwin();
-    // The prompt comes on the picture's row 25, which the show leaves blank, or on
-    // a new line below the picture when the terminal has no room for that row.
-    if (!layout.fits) {
-      putp(clear_screen);
-    } else if (layout.top + kScrollRows < height) {
-      putp(tparm(cursor_address, layout.top + kScrollRows, 0));
-    } else {
-      putp(tparm(cursor_address, height - 1, 0));
-      putp("\r\n");
-    }
-    std::fflush(stdout);
+  if (m.drawing && ending == Ending::kKeepPicture) {
+    terminal::FinishDrawing(m, screen());
     // Nothing typed at the screensaver reaches the shell.
     tcflush(STDIN_FILENO, TCIFLUSH);
-  } else if (m.curses != nullptr && ending == Ending::kKeepPicture) {
-    std::fflush(stdout);
-    const std::string_view reset = terminal::ResetSequence();
-    terminal::WriteAll(STDOUT_FILENO, reset.data(), reset.size());
   }
+  if (m.out >= 0 && m.out != STDOUT_FILENO) close(m.out);
+  m.out = -1;
+  if (m.drawing) terminal::UnloadTerminfo();
+  m.drawing = false;
   tcsetattr(STDIN_FILENO, TCSANOW, &m.saved_termios);
   // Once a signal is ending the program, its handlers stay: a later signal is ignored
   // and the watchdog still guards the rest. Otherwise the shell's handlers come back;

@@ -1,12 +1,14 @@
-// The console on a real terminal: the screen model shown through ncursesw, keys read
-// from the terminal, the clock on the system's monotonic clock, tones on the speaker.
+// The console on a real terminal: the screen model shown with the terminal's own
+// strings from its terminfo entry, keys read from the terminal, the clock on the
+// system's monotonic clock, tones on the speaker.
 //
 // This folder holds the terminal console and its parts, each file one job: taking
 // and giving back the terminal (terminal_console), signals (terminal_signals), the
 // held stderr (terminal_stderr), bounded writes (terminal_writes), drawing
-// (terminal_render) with the terminal's colours (terminal_palette), and reading keys
-// (terminal_input) through the key decoder (key_decoder). Only this folder includes
-// curses.
+// (terminal_render) with frames made by terminal_frame from the entry's strings
+// (terminal_terminfo) and the terminal's colours (terminal_palette), and reading
+// keys (terminal_input) through the key decoder (key_decoder). Only this folder
+// includes curses' headers, and only terminal_terminfo's file uses them.
 #pragma once
 
 #include <cstdint>

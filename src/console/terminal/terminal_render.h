@@ -1,6 +1,7 @@
-// Showing the screen model on the terminal through curses: colour pairs, where the
-// picture sits and the size curses is given, drawing the cells that changed, the
-// message for a terminal too small, and staying off the alternate screen.
+// Showing the screen model on the terminal: the size the picture is drawn for, the
+// colours chosen, and each frame made whole (terminal_frame) and handed to the
+// terminal in one write. A terminal that has not taken the last frame yet gets no
+// new one: frames are left out, never queued.
 #pragma once
 
 #include "console/screen.h"
@@ -8,33 +9,29 @@
 
 namespace dnasaver::terminal {
 
-struct Layout {
-  bool fits = false;
-  int top = 0;
-  int left = 0;
-  int rows = 0;  // 24 or 25: row 25 is never written by the show
-};
-
-// Where the picture goes on a terminal of `height` rows and `width` columns.
-Layout LayoutFor(int height, int width);
-
-// The terminal's size as curses is to see it; false when the terminal does not say.
+// The terminal's size as the picture is laid out for; false when the terminal does
+// not say.
 bool CappedSize(int& height, int& width);
 
-// Starts curses' colours and works out how the PC's colours are shown.
-void StartColours(TerminalConsole::Impl& m);
+// Works out how the PC's colours are shown, and makes the frame builder for the
+// entry in force.
+void StartDrawing(TerminalConsole::Impl& m);
 
-// Draw on the normal screen, not the alternate one, so that the last picture is still
-// there when the program has ended. curses switches to the alternate screen as it
-// starts (and again after a suspend); once that is on its way, switch straight back.
-void LeaveAlternateScreen();
-
-// The terminal changed size, or the program was `continued` after a stop: curses
-// takes the new size and the next frame draws every cell again.
+// The terminal changed size, or the program was `continued` after a stop: the next
+// frame draws every cell again, on a cleared terminal.
 void FollowNewSize(TerminalConsole::Impl& m, bool continued);
 
-// Shows the model: only the cells that changed since the last frame are touched,
-// and nothing at all is sent when the picture is as it was.
+// Shows the model: only the cells that changed since the last frame are sent,
+// nothing at all when the picture is as it was, and nothing new while the terminal
+// is still taking the last frame.
 void Render(TerminalConsole::Impl& m, const Screen& screen);
+
+// Whether part of a frame waits for the terminal to take it.
+bool FramePending(const TerminalConsole::Impl& m);
+
+// Gives the terminal back: the frame under way finished, or else, unless the
+// terminal was slow to take the last one, the model's last picture; then the
+// cursor shown below the picture.
+void FinishDrawing(TerminalConsole::Impl& m, const Screen& screen);
 
 }  // namespace dnasaver::terminal

@@ -5,44 +5,43 @@
 
 #include <termios.h>
 
-#include <array>
 #include <csignal>
+#include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <string>
 #include <vector>
 
 #include "console/frame_clock.h"
 #include "console/screen.h"
 #include "console/terminal/key_decoder.h"
 #include "console/terminal/terminal_console.h"
+#include "console/terminal/terminal_frame.h"
 #include "console/terminal/terminal_palette.h"
 #include "console/terminal/terminal_signals.h"
 #include "console/terminal/terminal_stderr.h"
 #include "console/timing.h"
 
-// curses' SCREEN, named without its header.
-struct screen;
-
 namespace dnasaver {
 
 struct TerminalConsole::Impl {
-  struct screen* curses = nullptr;
-  termios saved_termios{};
-  termios program_termios{};               // the modes the show runs in, taken again after a stop
+  termios saved_termios{};   // the shell's modes, given back at the end
+  termios program_termios{};  // the program's, taken again after a stop
   terminal::SavedActions saved_actions{};  // by signal number
-  bool curses_failed = false;              // a resize failed: curses' picture cannot be trusted
   terminal::HeldStderr held_stderr;
+  bool drawing = false;  // set up: the terminal shows the program's picture
   bool closed = false;
 
   bool utf8 = false;
   ColourDepth depth = ColourDepth::kNone;
-  short pairs[16][16] = {};  // curses pair per PC foreground and background; 0 for none yet
-  short next_pair = 1;
 
   FrameClock frames;
-  std::array<std::array<Cell, kColumns>, kRows> drawn{};
+  terminal::FrameBuilder builder;
   std::uint64_t drawn_version = 0;
-  bool layout_changed = true;
+  // The frame on its way to the terminal: `frame` from `sent` on has not been taken yet.
+  std::string frame;
+  std::size_t sent = 0;
+  bool slow = false;  // the terminal had no room for part of the last frame
+  int out = -1;  // the terminal, opened again without blocking; or standard output
 
   KeyDecoder decoder;
   std::vector<KeyDecoder::Decoded> decoded;

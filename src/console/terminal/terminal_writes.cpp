@@ -55,4 +55,19 @@ void WriteAll(int fd, const char* data, std::size_t length) {
   }
 }
 
+void WriteAllRetrying(int fd, const char* data, std::size_t length) {
+  while (length > 0) {
+    const ssize_t written = write(fd, data, length);
+    if (written > 0) {
+      data += written;
+      length -= static_cast<std::size_t>(written);
+    } else if (written < 0 && errno == EAGAIN) {
+      const timespec pause{0, kRetryNs};
+      nanosleep(&pause, nullptr);
+    } else if (written == 0 || errno != EINTR) {
+      return;
+    }
+  }
+}
+
 }  // namespace dnasaver::terminal

@@ -20,4 +20,11 @@ void WriteBounded(int fd, const char* data, std::size_t length, std::int64_t dea
 // Writes all of it, however many calls it takes.
 void WriteAll(int fd, const char* data, std::size_t length);
 
+// Writes all of it to a descriptor that does not block, trying again every few
+// milliseconds while there is no room: a pseudo-terminal takes more as soon as its
+// reader has read some, but says so to poll only once most of its buffer is empty.
+void WriteAllRetrying(int fd, const char* data, std::size_t length);
+// How soon a frame the terminal had no room for is offered again.
+inline constexpr std::int64_t kRetryNs = 5'000'000;
+
 }  // namespace dnasaver::terminal

@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "console/terminal/terminal_terminfo.h"
+
 namespace dnasaver {
 namespace {
 
@@ -28,6 +30,44 @@ TEST(Palette, DepthFromTheTerminfoEntry) {
   for (const Case& c : cases) {
     EXPECT_EQ(ColourDepthFor(c.has_colours, c.colours, c.rgb), c.want)
         << c.colours << " colours, rgb " << c.rgb;
+    // A terminal that says it takes 24-bit colour gets it whenever its entry has colours.
+    EXPECT_EQ(ColourDepthFor(c.has_colours, c.colours, c.rgb, true),
+              c.want == ColourDepth::kNone ? ColourDepth::kNone : ColourDepth::kTrueColour)
+        << c.colours << " colours, rgb " << c.rgb << ", true colour said";
+  }
+}
+
+// COLORTERM's convention, and GNU screen, which passes the variable on from the
+// terminal outside it but drops 24-bit colours.
+TEST(Palette, TrueColourFromTheEnvironment) {
+  struct Case {
+    const char* colorterm;
+    const char* term;
+    const char* tmux;
+    bool want;
+  };
+  const Case cases[] = {
+      {"truecolor", "xterm-256color", nullptr, true},
+      {"24bit", "xterm-256color", nullptr, true},
+      {"truecolor", "xterm", nullptr, true},
+      {"truecolor", "tmux-256color", "tmux-socket,1234,0", true},
+      {"truecolor", "screen-256color", "tmux-socket,1234,0", true},  // tmux's old TERM
+      {"truecolor", "screen", "tmux-socket,1234,0", true},
+      {"truecolor", "screen-256color", nullptr, false},  // GNU screen
+      {"truecolor", "screen", nullptr, false},
+      {"truecolor", "screen.xterm-256color", "", false},
+      {"24bit", "screen", nullptr, false},
+      {nullptr, "xterm-256color", nullptr, false},
+      {"", "xterm-256color", nullptr, false},
+      {"yes", "xterm-256color", nullptr, false},
+      {"TRUECOLOR", "xterm-256color", nullptr, false},
+      {"truecolour", "xterm-256color", nullptr, false},
+      {"truecolor", nullptr, nullptr, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SaysTrueColour(c.colorterm, c.term, c.tmux), c.want)
+        << "COLORTERM=" << (c.colorterm ? c.colorterm : "(unset)") << " TERM=" << (c.term ? c.term : "(unset)")
+        << " TMUX=" << (c.tmux ? c.tmux : "(unset)");
   }
 }
 
@@ -49,6 +89,10 @@ TEST(Palette, WhatEachKindOfTerminalIsSent) {
        {0x000008, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA, 0x555555,
         0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF},
        false},
+      {ColourDepth::kTrueColour,
+       {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA, 0x555555,
+        0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF},
+       false},
   };
   for (const Case& c : cases) {
     for (int pc = 0; pc < 16; ++pc) {
@@ -59,6 +103,37 @@ TEST(Palette, WhatEachKindOfTerminalIsSent) {
       // A blinking foreground (16 to 31) is shown in the colour 16 lower.
       EXPECT_EQ(TerminalColourFor(c.depth, pc + 16), want);
     }
+  }
+}
+
+// The bytes that set the colours, by kind of terminal: the entry's own strings where
+// it has them, SGR 38;2 and 48;2 with the exact VGA values when true colour is said.
+TEST(Palette, TheSequencesThatSetTheColours) {
+  struct Case {
+    const char* term;
+    ColourDepth depth;
+    int pc;
+    const char* foreground;
+    const char* background;
+  };
+  const Case cases[] = {
+      {"xterm-256color", ColourDepth::kTrueColour, 6, "\x1b[38;2;170;85;0m", "\x1b[48;2;170;85;0m"},
+      {"xterm-256color", ColourDepth::kTrueColour, 0, "\x1b[38;2;0;0;0m", "\x1b[48;2;0;0;0m"},
+      {"xterm-256color", ColourDepth::kTrueColour, 15, "\x1b[38;2;255;255;255m", "\x1b[48;2;255;255;255m"},
+      {"xterm", ColourDepth::kTrueColour, 9, "\x1b[38;2;85;85;255m", "\x1b[48;2;85;85;255m"},
+      {"tmux-256color", ColourDepth::k256, 6, "\x1b[38;5;130m", "\x1b[48;5;130m"},
+      {"tmux-256color", ColourDepth::k256, 0, "\x1b[38;5;16m", "\x1b[48;5;16m"},
+      {"xterm-direct", ColourDepth::kDirect, 6, "\x1b[38:2::170:85:0m", "\x1b[48:2::170:85:0m"},
+      {"xterm-direct", ColourDepth::kDirect, 0, "\x1b[38:2::0:0:8m", "\x1b[48:2::0:0:8m"},
+      {"xterm-16color", ColourDepth::kSixteen, 9, "\x1b[94m", "\x1b[104m"},
+      {"screen", ColourDepth::kEight, 12, "\x1b[31m", "\x1b[41m"},
+      {"vt100", ColourDepth::kNone, 4, "", ""},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(terminal::LoadTerminfo(c.term, -1), 1) << c.term;
+    EXPECT_EQ(ColourSequence(c.depth, c.pc, false), c.foreground) << c.term << ", PC colour " << c.pc;
+    EXPECT_EQ(ColourSequence(c.depth, c.pc, true), c.background) << c.term << ", PC colour " << c.pc;
+    terminal::UnloadTerminfo();
   }
 }
 

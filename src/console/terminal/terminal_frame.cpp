@@ -1,0 +1,347 @@
+#include "console/terminal/terminal_frame.h"
+
+#include <cstdio>
+#include <string_view>
+#include <utility>
+
+#include "console/cp437.h"
+#include "console/terminal/terminal_terminfo.h"
+
+namespace dnasaver::terminal {
+
+namespace {
+
+// A cell no drawn cell equals: the terminal's content there is not known.
+constexpr Cell kUnknown{0, 0xFE, 0xFE};
+// A blank on the PC's black, which is what a clear leaves on the picture.
+constexpr Cell kBlackBlank{' ', kBlankForeground, 0};
+
+// Cells between two changed ones are written again, unchanged, rather than moving
+// the cursor over them, when they cost no more bytes than the move would.
+constexpr int kLongestBridge = 8;
+
+void AppendUtf8(char32_t code, std::string& out) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | code >> 6);
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | code >> 12);
+    out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+// The box characters the show draws, with the VT100 line-drawing letter for each
+// and the ASCII stand-in for a terminal without the set.
+struct LineDrawing {
+  unsigned char cp437;
+  char vt100;
+  char ascii;
+};
+constexpr LineDrawing kLineDrawing[] = {
+    {0xC9, 'l', '+'}, {0xBB, 'k', '+'}, {0xC8, 'm', '+'},
+    {0xBC, 'j', '+'}, {0xCD, 'q', '-'}, {0xBA, 'x', '|'},
+};
+
+}  // namespace
+
+Cell Shown(Cell cell) {
+  if (cell.character == ' ' || (cell.foreground & 15) == cell.background) {
+    return Cell{' ', kBlankForeground, cell.background};
+  }
+  return cell;
+}
+
+Layout LayoutFor(int height, int width) {
+  Layout layout;
+  if (width < kColumns || height < kScrollRows) return layout;
+  layout.fits = true;
+  layout.rows = height >= kRows ? kRows : kScrollRows;
+  layout.top = (height - layout.rows) / 2;
+  layout.left = (width - kColumns) / 2;
+  return layout;
+}
+
+DrawingStrings StringsFromTerminfo(ColourDepth depth, bool utf8) {
+  DrawingStrings s;
+  s.cursor_address = Raw("cup");
+  s.carriage_return = String("cr");
+  s.cursor_down = String("cud1");
+  s.reset = String("sgr0");
+  s.bold = String("bold");
+  s.blink = String("blink");
+  s.invisible = String("invis");
+  s.hide_cursor = String("civis");
+  s.show_cursor = String("cnorm");
+  s.clear = String("clear");
+  s.colours = depth != ColourDepth::kNone;
+  for (int pc = 0; pc < 16; ++pc) {
+    const auto i = static_cast<std::size_t>(pc);
+    s.foreground[i] = ColourSequence(depth, pc, false);
+    s.background[i] = ColourSequence(depth, pc, true);
+    s.bold_for[i] = TerminalColourFor(depth, pc).bold && !s.bold.empty();
+  }
+  s.invisible_black = depth == ColourDepth::kNone && !s.invisible.empty();
+  s.erases_in_colour = Flag("bce");
+  s.last_column_scrolls = Flag("am") && !Flag("xenl");
+  s.wraps_late = Flag("am") && Flag("xenl");
+
+  for (int c = 0; c < 256; ++c) {
+    std::string& glyph = s.glyph[static_cast<std::size_t>(c)];
+    // Control bytes never reach the terminal; nor, outside UTF-8, the upper half.
+    const bool shown = c >= 0x20 && c != 0x7F && (utf8 || c < 0x80);
+    AppendUtf8(shown ? Cp437ToUnicode(static_cast<std::uint8_t>(c)) : U'?', glyph);
+  }
+  if (!utf8) {
+    const std::string pairs = Raw("acsc");
+    const std::string on = String("smacs");
+    for (const LineDrawing& d : kLineDrawing) {
+      std::string& glyph = s.glyph[d.cp437];
+      glyph.assign(1, d.ascii);
+      for (std::size_t i = 0; !on.empty() && i + 1 < pairs.size(); i += 2) {
+        if (pairs[i] == d.vt100) {
+          glyph.assign(1, pairs[i + 1]);
+          s.line_drawing[d.cp437] = true;
+          break;
+        }
+      }
+    }
+    s.enable_line_drawing = String("enacs");
+    s.line_drawing_on = on;
+    s.line_drawing_off = String("rmacs");
+  }
+  return s;
+}
+
+FrameBuilder::FrameBuilder(DrawingStrings strings)
+    : s_(std::move(strings)),
+      move_bytes_(Expand(s_.cursor_address, 12, 34).size()),
+      ansi_address_(s_.cursor_address == "\x1b[%i%p1%d;%p2%dH") {}
+
+// The entry's cursor address for y, x. Nearly every entry has ANSI's, which is made
+// here directly: a frame of a flat-out show has dozens of them.
+void FrameBuilder::Address(int y, int x, std::string& out) const {
+  if (!ansi_address_) {
+    out += Expand(s_.cursor_address, y, x);
+    return;
+  }
+  char text[24];
+  char* end = text + sizeof text;
+  char* p = end;
+  *--p = 'H';
+  for (int n = x + 1; n > 0 || p[0] == 'H'; n /= 10) *--p = static_cast<char>('0' + n % 10);
+  *--p = ';';
+  for (int n = y + 1; n > 0 || p[0] == ';'; n /= 10) *--p = static_cast<char>('0' + n % 10);
+  *--p = '[';
+  *--p = '\x1b';
+  out.append(p, static_cast<std::size_t>(end - p));
+}
+
+void FrameBuilder::Resize(int height, int width) {
+  height_ = height;
+  width_ = width;
+  layout_ = LayoutFor(height, width);
+  fresh_ = true;
+}
+
+void FrameBuilder::Text(std::string_view text, std::string& out) {
+  out += text;
+  cursor_.x += static_cast<int>(text.size());
+  if (cursor_.x > width_ || (cursor_.x == width_ && !s_.wraps_late)) cursor_.known = false;
+}
+
+void FrameBuilder::MoveTo(int y, int x, std::string& out) {
+  if (cursor_.known && cursor_.y == y && cursor_.x == x) return;
+  if (cursor_.known && x == 0 && y == cursor_.y + 1 && y < height_ && !s_.carriage_return.empty() &&
+      !s_.cursor_down.empty()) {
+    // The start of the next row: two bytes where addressing takes six or more. The
+    // return also ends a wrap that writing the last column left pending.
+    out += s_.carriage_return;
+    out += s_.cursor_down;
+  } else {
+    Address(y, x, out);
+  }
+  cursor_ = {true, y, x};
+}
+
+bool FrameBuilder::PenFits(Cell cell) const {
+  if (!pen_.known || pen_.background != cell.background) return false;
+  if (cell.foreground == kBlankForeground) return !pen_.blink && !pen_.line_drawing;
+  const int foreground = cell.foreground & 15;
+  const auto i = static_cast<std::size_t>(foreground);
+  const bool blink = cell.foreground >= 16 && !s_.blink.empty();
+  return pen_.foreground == foreground && pen_.blink == blink && pen_.bold == s_.bold_for[i] &&
+         pen_.invisible == (s_.invisible_black && foreground == 0) &&
+         pen_.line_drawing == s_.line_drawing[cell.character];
+}
+
+void FrameBuilder::UsePen(Cell cell, std::string& out) {
+  last_ = kUnknown;
+  const bool blank = cell.foreground == kBlankForeground;
+  const int foreground = cell.foreground & 15;
+  const auto i = static_cast<std::size_t>(foreground);
+  const bool blink = !blank && cell.foreground >= 16 && !s_.blink.empty();
+  const bool bold = !blank && s_.bold_for[i];
+  const bool invisible = !blank && s_.invisible_black && foreground == 0;
+  // Attributes go off only all together, and take the colours with them. A blank
+  // shows neither bold nor invisible text, so it keeps whichever is on; never blink.
+  if (!pen_.known || (pen_.blink && !blink) ||
+      (!blank && ((pen_.bold && !bold) || (pen_.invisible && !invisible)))) {
+    if (pen_.line_drawing) out += s_.line_drawing_off;
+    out += s_.reset;
+    pen_ = Pen{};
+    pen_.known = true;
+  }
+  if (blink && !pen_.blink) out += s_.blink;
+  if (bold && !pen_.bold) out += s_.bold;
+  if (invisible && !pen_.invisible) out += s_.invisible;
+  pen_.blink = pen_.blink || blink;
+  pen_.bold = pen_.bold || bold;
+  pen_.invisible = pen_.invisible || invisible;
+  if (!blank && pen_.foreground != foreground) {
+    out += s_.foreground[i];
+    pen_.foreground = foreground;
+  }
+  if (pen_.background != cell.background) {
+    out += s_.background[cell.background & 15];
+    pen_.background = cell.background;
+  }
+}
+
+void FrameBuilder::Put(Cell cell, std::string& out) {
+  if (cell.foreground == last_.foreground && cell.background == last_.background &&
+      s_.line_drawing[cell.character] == s_.line_drawing[last_.character]) {
+    out += s_.glyph[cell.character];
+    if (++cursor_.x >= width_ && !s_.wraps_late) cursor_.known = false;
+    return;
+  }
+  if (!PenFits(cell)) UsePen(cell, out);
+  // A blank goes out of the line-drawing set too: terminals keep the set with the cell.
+  const bool line_drawing =
+      cell.foreground != kBlankForeground && s_.line_drawing[cell.character];
+  if (line_drawing != pen_.line_drawing) {
+    out += line_drawing ? s_.line_drawing_on : s_.line_drawing_off;
+    pen_.line_drawing = line_drawing;
+  }
+  last_ = cell;
+  out += s_.glyph[cell.character];
+  // Past the last column the cursor is known only where the wrap waits for the next
+  // character: a return then takes it to the start of the row.
+  if (++cursor_.x >= width_ && !s_.wraps_late) cursor_.known = false;
+}
+
+void FrameBuilder::Start(std::string& out) {
+  fresh_ = false;
+  cursor_ = {};
+  pen_ = {};
+  last_ = kUnknown;
+  out += s_.hide_cursor;
+  out += s_.enable_line_drawing;
+  // The whole terminal on the PC's black, as light grey text.
+  UsePen(Cell{'x', 7, 0}, out);
+  out += s_.clear;
+  cursor_ = {true, 0, 0};
+  const bool margin_painted = !s_.colours || s_.erases_in_colour;
+  for (auto& row : shown_) row.fill(margin_painted ? kBlackBlank : kUnknown);
+  if (!margin_painted) PaintMargin(out);
+  if (!layout_.fits) TooSmall(out);
+}
+
+// A terminal whose clear leaves its own background gets the margin as spaces on
+// black, once for each size.
+void FrameBuilder::PaintMargin(std::string& out) {
+  const int top = layout_.fits ? layout_.top : height_;
+  const int bottom = layout_.fits ? layout_.top + layout_.rows : height_;
+  const int left = layout_.fits ? layout_.left : width_;
+  const int right = layout_.fits ? layout_.left + kColumns : width_;
+  const auto spaces = [&](int y, int from, int to) {
+    if (y == height_ - 1 && to == width_ && s_.last_column_scrolls) --to;
+    if (from >= to) return;
+    MoveTo(y, from, out);
+    for (int x = from; x < to; ++x) Put(kBlackBlank, out);
+  };
+  for (int y = 0; y < height_; ++y) {
+    if (y < top || y >= bottom) {
+      spaces(y, 0, width_);
+    } else {
+      spaces(y, 0, left);
+      spaces(y, right, width_);
+    }
+  }
+}
+
+void FrameBuilder::TooSmall(std::string& out) {
+  char second[64];
+  std::snprintf(second, sizeof second, "this one is %dx%d", width_, height_);
+  const std::string_view message[] = {"dnasaver needs a terminal of 80x24,", second};
+  UsePen(Cell{'x', 7, 0}, out);
+  for (int i = 0; i < 2; ++i) {
+    const int y = height_ / 2 - 1 + i;
+    if (y < 0 || y >= height_) continue;
+    const int length = static_cast<int>(message[i].size());
+    const int x = length < width_ ? (width_ - length) / 2 : 0;
+    MoveTo(y, x, out);
+    Text(message[i].substr(0, static_cast<std::size_t>(width_ - x)), out);
+  }
+}
+
+void FrameBuilder::Draw(const Screen& screen, std::string& out) {
+  if (fresh_) Start(out);
+  if (!layout_.fits) return;
+  for (int row = 0; row < layout_.rows; ++row) {
+    const int y = layout_.top + row;
+    auto& shown = shown_[static_cast<std::size_t>(row)];
+    int written = -1;  // the last column written on this row
+    for (int column = 0; column < kColumns; ++column) {
+      const Cell want = Shown(screen.At(row + 1, column + 1));
+      Cell& cell = shown[static_cast<std::size_t>(column)];
+      if (want == cell) continue;
+      const int x = layout_.left + column;
+      if (y == height_ - 1 && x == width_ - 1 && s_.last_column_scrolls) {
+        continue;  // such a terminal scrolls when its last cell is written
+      }
+      // Bridge a short gap after the last cell written by writing its cells again.
+      const int gap = column - written - 1;
+      if (written >= 0 && gap > 0 && gap <= kLongestBridge && cursor_.known && cursor_.y == y &&
+          cursor_.x == layout_.left + written + 1) {
+        std::size_t bytes = 0;
+        bool fits = true;
+        for (int c = written + 1; c < column && fits; ++c) {
+          const Cell between = shown[static_cast<std::size_t>(c)];
+          fits = between != kUnknown && PenFits(between);
+          bytes += s_.glyph[between.character].size();
+        }
+        if (fits && bytes <= move_bytes_) {
+          for (int c = written + 1; c < column; ++c) Put(shown[static_cast<std::size_t>(c)], out);
+        }
+      }
+      MoveTo(y, x, out);
+      Put(want, out);
+      cell = want;
+      written = column;
+    }
+  }
+}
+
+void FrameBuilder::Finish(std::string& out) {
+  if (pen_.line_drawing) out += s_.line_drawing_off;
+  out += s_.reset;
+  pen_ = {};
+  last_ = kUnknown;
+  out += s_.show_cursor;
+  // The prompt comes on the picture's row 25, which the show leaves blank, or on a
+  // new line below the picture when the terminal has no room for that row.
+  if (!layout_.fits) {
+    out += s_.clear;
+  } else if (layout_.top + kScrollRows < height_) {
+    Address(layout_.top + kScrollRows, 0, out);
+  } else {
+    Address(height_ - 1, 0, out);
+    out += "\r\n";
+  }
+  cursor_ = {};
+}
+
+}  // namespace dnasaver::terminal

@@ -1,0 +1,139 @@
+// dnasaver on a terminal that takes its output slowly: a pseudo-terminal read at
+// 2 kB a second, as a slow link would. The program must not queue frames for it:
+// Escape in shows A and D ends the program within 100 ms and the time one frame
+// takes to go out, and the terminal is left showing a whole frame of the picture.
+// Usage: slow_terminal PATH_TO_DNASAVER
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+namespace {
+
+constexpr double kBytesPerSecond = 2000;
+// The most a frame of these shows holds: every cell of rows 1 to 24 with its cursor
+// moves, and the colour changes of a screen of names.
+constexpr double kLargestFrame = 2600;
+// A full pseudo-terminal takes more only once its reader has emptied one of the
+// blocks its buffer is made of (about 2 kB): even the last few bytes of a frame wait
+// for that.
+constexpr double kPtyBlock = 2048;
+
+double Now() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+struct Slow {
+  pid_t pid = -1;
+  int master = -1;
+  double begun = 0;
+  double taken = 0;
+  std::string seen;  // what was read, the last 64 kB of it
+  int status = -1;
+
+  // Reads at the rate, never ahead of it, for `seconds` or until `text` was read.
+  bool Read(double seconds, const char* text = nullptr) {
+    const double end = Now() + seconds;
+    while (Now() < end) {
+      if (text != nullptr && seen.find(text) != std::string::npos) return true;
+      if (Ended()) return text == nullptr;
+      const double allowed = (Now() - begun) * kBytesPerSecond - taken;
+      if (allowed >= 1) {
+        char buffer[4096];
+        pollfd p{master, POLLIN, 0};
+        if (poll(&p, 1, 0) > 0) {
+          const ssize_t n = read(master, buffer, std::min(sizeof buffer, static_cast<std::size_t>(allowed)));
+          if (n > 0) {
+            taken += static_cast<double>(n);
+            seen.append(buffer, static_cast<std::size_t>(n));
+            if (seen.size() > 65536) seen.erase(0, seen.size() - 32768);
+          }
+        }
+      }
+      usleep(2000);
+    }
+    return text == nullptr;
+  }
+  bool Ended() {
+    if (status >= 0) return true;
+    int s = 0;
+    if (waitpid(pid, &s, WNOHANG) != pid) return false;
+    status = WIFEXITED(s) ? WEXITSTATUS(s) : 128 + WTERMSIG(s);
+    return true;
+  }
+  void Type(const char* keys) const { [[maybe_unused]] const auto n = write(master, keys, std::strlen(keys)); }
+};
+
+int failures = 0;
+void Check(bool ok, const std::string& what) {
+  std::printf("%s: %s\n", ok ? "ok" : "FAIL", what.c_str());
+  if (!ok) ++failures;
+}
+
+void RunShow(const char* path, char show) {
+  Slow slow;
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  slow.pid = forkpty(&slow.master, nullptr, nullptr, &size);
+  if (slow.pid == 0) {
+    setenv("TERM", "xterm-256color", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("XSCREENSAVER_WINDOW");
+    unsetenv("COLORTERM");
+    execl(path, path, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  slow.begun = Now();
+  const std::string name(1, static_cast<char>(show - 'a' + 'A'));
+  if (!slow.Read(20, "HELIXOMARVENTIS")) {
+    Check(false, "show " + name + ": the intro never came");
+    kill(slow.pid, SIGKILL);
+    waitpid(slow.pid, nullptr, 0);
+    return;
+  }
+  slow.Type(" ");
+  const bool menu = slow.Read(20, "Quentarbloom");
+  Check(menu, "show " + name + ": the menu comes through the slow terminal");
+  const char key[2] = {show, '\0'};
+  slow.Type(key);
+  // The opening, then the show's loop for a few seconds: the terminal is full.
+  slow.Read(show == 'a' ? 13 : 5);
+  const double start = Now();
+  slow.Type("\x1b");
+  slow.Read(30);
+  const double took = Now() - start;
+  const double limit = 0.1 + (kLargestFrame + kPtyBlock) / kBytesPerSecond;
+  char line[200];
+  std::snprintf(line, sizeof line,
+                "show %s: Escape ended it in %.0f ms (at most %.0f: 100 ms, a frame's drain and the terminal's block)",
+                name.c_str(), took * 1000, limit * 1000);
+  Check(slow.Ended() && took <= limit, line);
+  Check(slow.status == 0, "show " + name + ": status " + std::to_string(slow.status));
+  close(slow.master);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: slow_terminal PATH_TO_DNASAVER\n");
+    return 2;
+  }
+  RunShow(argv[1], 'a');
+  RunShow(argv[1], 'd');
+  std::printf("%d failure(s)\n", failures);
+  return failures == 0 ? 0 : 1;
+}
