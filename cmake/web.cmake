@@ -1,7 +1,7 @@
 # The show in a web page, compiled by Debian's emscripten into a folder of static
 # files: web/index.html, its script web/dnasaver.js and web/dnasaver.wasm.
 # Its keys and its picture are plain C++, built and tested on the host too.
-add_library(dnasaver_web_parts STATIC src/console/web/web_keys.cpp src/console/web/web_picture.cpp)
+add_library(dnasaver_web_parts STATIC EXCLUDE_FROM_ALL src/console/web/web_keys.cpp src/console/web/web_picture.cpp)
 target_link_libraries(dnasaver_web_parts PUBLIC dnasaver_core dnasaver_vga)
 
 find_program(DNASAVER_EMXX em++)
@@ -13,7 +13,7 @@ endif()
 # The page has no font file to read: the glyphs of the console font that the window
 # reads (package console-setup-linux) become part of its program.
 set(DNASAVER_FONT_FILE /usr/share/consolefonts/FullGreek-VGA16.psf.gz)
-add_executable(web_font_source tools/web_font_source.cpp)
+add_executable(web_font_source EXCLUDE_FROM_ALL tools/web_font_source.cpp)
 target_link_libraries(web_font_source PRIVATE dnasaver_psf)
 set(DNASAVER_WEB_GLYPHS ${CMAKE_CURRENT_BINARY_DIR}/web_font_glyphs.cpp)
 add_custom_command(OUTPUT ${DNASAVER_WEB_GLYPHS}
@@ -59,5 +59,6 @@ add_custom_command(
           src/console/web/page.js src/console/web/index.html
   COMMENT "Compiling the web page with emscripten into ${DNASAVER_WEB_DIR}"
   VERBATIM)
-add_custom_target(web_page ALL DEPENDS ${DNASAVER_WEB_DIR}/dnasaver.js)
+# Built on its own (scripts/web) or for the browser tests, not with the program.
+add_custom_target(web_page DEPENDS ${DNASAVER_WEB_DIR}/dnasaver.js)
 set(DNASAVER_WEB_PAGE ON)
