@@ -105,6 +105,16 @@ async function menuAndShowD(browser, url) {
   check('the intro is the model\'s, pixel for pixel', differ === 0, `${differ} pixels differ`);
   differ = await waitForPicture(page, 'menu.rgb', 8000);
   check('the menu is the model\'s, pixel for pixel', differ === 0, `${differ} pixels differ`);
+  // The page keeps from the browser only the keys it gives the show: the menu takes a
+  // cursor key (and ignores it), but F12 and Shift alone stay the browser's.
+  await page.evaluate(() => {
+    window.testKeys = [];
+    window.addEventListener('keydown', (event) => window.testKeys.push(`${event.key} ${event.defaultPrevented}`));
+  });
+  for (const key of ['ArrowUp', 'F12', 'Shift']) await page.keyboard.press(key);
+  const kept = await page.evaluate(() => window.testKeys.join(', '));
+  check('only the keys the show is given are kept from the browser',
+        kept === 'ArrowUp true, F12 false, Shift false', kept);
   await page.keyboard.press('d');
   differ = await waitForPicture(page, 'menu-d.rgb', 900);
   check('the key D lights its entry, as the model does', differ === 0, `${differ} pixels differ`);
@@ -135,7 +145,8 @@ async function showF(browser, url) {
   await page.browserContext().close();
 }
 
-// Show C's tones, recorded as the page hands them to Web Audio.
+// ?show=C: silent until the first key, then show C's tones, recorded as the page hands
+// them to Web Audio, in the model's order; then the Esc button ends the show.
 async function showC(browser, url) {
   const page = await openPage(browser, url);
   await page.evaluateOnNewDocument(() => {
@@ -146,40 +157,55 @@ async function showC(browser, url) {
       return start.call(this, when, ...rest);
     };
   });
-  await page.goto(url);
-  await installReaders(page);
-  await waitForPicture(page, 'menu.rgb', 12000);
-  await page.keyboard.press('c');  // the key is the gesture that lets the page sound
-  await page.waitForFunction(() => window.testAudio.length > 0, { timeout: 15000 }).catch(() => {});
+  await page.goto(`${url}?show=C`);
+  // The model's tones start 14 s in: by 16 s a second of them has passed unheard.
+  await sleep(16000);
+  const before = await page.evaluate(() => window.testAudio.length);
+  check('?show=C: no sound before a key or a click', before === 0, `${before} buffers handed over`);
+  await page.keyboard.press('x');  // the gesture that lets the page sound; the show drops the key
+  await page.waitForFunction(() => window.testAudio.length > 0, { timeout: 3000 }).catch(() => {});
   await sleep(4000);
-  const tones = model.tones.slice(0, 30);
-  const heard = await page.evaluate((tones) => {
+  // The frequency over the middle half of each tone-long stretch from the first sample
+  // handed over, which is where a tone began.
+  const length = model.tones[0].length;
+  const heard = await page.evaluate((length) => {
     const log = window.testAudio;
     if (log.length === 0) return [];
     const rate = log[0].rate, t0 = log[0].when;
     const last = log[log.length - 1];
     const signal = new Float32Array(Math.ceil((last.when - t0) * rate) + last.samples.length);
     for (const entry of log) signal.set(entry.samples, Math.round((entry.when - t0) * rate));
-    // The frequency over the middle half of each tone, by its zero crossings.
-    return tones.map((tone) => {
-      const from = Math.round((tone.start - tones[0].start + tone.length * 0.25) * rate);
-      const to = Math.round((tone.start - tones[0].start + tone.length * 0.75) * rate);
-      if (to > signal.length) return null;
+    const found = [];
+    for (let k = 0; ; k++) {
+      const from = Math.round((k + 0.25) * length * rate), to = Math.round((k + 0.75) * length * rate);
+      if (to > signal.length) return found;
       let crossings = 0, energy = 0;
       for (let i = from; i < to; i++) {
         energy += signal[i] * signal[i];
         if (i > from && (signal[i - 1] < 0) !== (signal[i] < 0)) crossings++;
       }
-      if (Math.sqrt(energy / (to - from)) < 0.01) return 0;
-      return crossings / 2 / ((to - from) / rate);
-    });
-  }, tones);
-  const compared = heard.filter((f) => f !== null).length;
-  const wrong = tones.filter((tone, i) => heard[i] !== null &&
-      (tone.frequency === 0 ? heard[i] !== 0 : Math.abs(heard[i] - tone.frequency) > tone.frequency * 0.03));
-  check('show C: the tones sound in the model\'s order and pitch', compared >= 20 && wrong.length === 0,
-        `${compared} tones compared, ${wrong.length} wrong; model ${tones.slice(0, compared).map((t) => t.frequency).join(' ')}; ` +
-        `heard ${heard.slice(0, compared).map((f) => Math.round(f)).join(' ')}`);
+      found.push(Math.sqrt(energy / (to - from)) < 0.01 ? 0 : crossings / 2 / ((to - from) / rate));
+    }
+  }, length);
+  // The tone under way at the key comes first: find it in the model's sequence.
+  const matches = (offset) => heard.every((f, i) => {
+    const tone = model.tones[offset + i];
+    return tone !== undefined && (tone.frequency === 0 ? f === 0 : Math.abs(f - tone.frequency) <= tone.frequency * 0.03);
+  });
+  let offset = -1;
+  for (let k = 0; k < model.tones.length && offset < 0; k++) if (matches(k)) offset = k;
+  check('show C: the tones sound in the model\'s order and pitch', heard.length >= 20 && offset >= 0,
+        `${heard.length} tones heard, from the model's tone ${offset}: ` +
+        `heard ${heard.map((f) => Math.round(f)).join(' ')}`);
+
+  // Silent, the show kept its pace: the tone under way at the key is the model's at 16 s.
+  const at = offset >= 0 ? model.tones[offset].start : NaN;
+  check('silent until then, show C kept the model\'s pace', at > 15 && at < 17.5,
+        `the first tone heard is the model's at ${at.toFixed(2)} s; the key came 16 s after loading`);
+
+  await page.click('#keys button[data-key="27"]');
+  await page.waitForFunction(() => window.dnasaverStats.ended, { timeout: 3000 }).catch(() => {});
+  check('the Esc button under the picture ends the show', await page.evaluate(() => window.dnasaverStats.ended));
   await page.browserContext().close();
 }
 

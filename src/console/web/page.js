@@ -15,9 +15,11 @@ var DnaPage = (function () {
   // ------------------------------------------------------------ the picture
   var image = null, imageAt = -1;
   var dirty = null;  // the part of the picture changed since the last frame
-  var frameAsked = false, lastFrame = -1e9;
-  // A display faster than 60 Hz gets every other animation frame, or so.
-  var SHORTEST_FRAME_MS = 12;
+  var frameAsked = false, frameDue = -1e9;
+  // At most 60 frames a second, however fast the display refreshes: each frame is due
+  // a sixtieth of a second after the one before (a millisecond early is on time), and
+  // one that comes later than that does not make the next one sooner.
+  var FRAME_MS = 1000 / 60;
 
   function askFrame() {
     if (!frameAsked) {
@@ -28,13 +30,13 @@ var DnaPage = (function () {
   function drawFrame(time) {
     frameAsked = false;
     if (dirty === null) return;
-    if (time - lastFrame < SHORTEST_FRAME_MS) {
+    if (time < frameDue - 1) {
       askFrame();
       return;
     }
+    frameDue = time - frameDue > FRAME_MS ? time + FRAME_MS : frameDue + FRAME_MS;
     context.putImageData(image, 0, 0, dirty.x0, dirty.y0, dirty.x1 - dirty.x0, dirty.y1 - dirty.y0);
     dirty = null;
-    lastFrame = time;
     stats.frames++;
     if (stats.firstFrameMs < 0) stats.firstFrameMs = performance.now();
   }

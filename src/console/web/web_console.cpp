@@ -101,7 +101,7 @@ void WebConsole::WaitUntil(std::int64_t deadline_ns) {
     if (!hidden) Render(NowNs());
     OpenSpeakerIfAsked();
     WebSpeaker* speaker = WebSpeaker::Current();
-    const bool sounding = speaker != nullptr && speaker->Feed();
+    const bool sounding = speaker != nullptr && speaker->Feed(hidden);
     const std::int64_t now = NowNs();
     // A hidden tab sleeps on past its deadline until a second since it last woke.
     const std::int64_t earliest = hidden ? m.last_wake_ns + kHiddenWakeNs : 0;

@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cmath>
 
 // The page's audio context (page.js): its rate while it runs, else 0; its clock;
@@ -33,8 +34,7 @@ WebSpeaker* WebSpeaker::Current() { return g_current; }
 
 void WebSpeaker::Play(int frequency, std::int64_t start_ns, std::int64_t length_ns) {
   if (stopped_) return;
-  tones_.push_back({frequency, start_ns, start_ns + length_ns});
-  Feed();
+  tones_.push_back({frequency, start_ns, start_ns + length_ns});  // the next wait feeds it
 }
 
 void WebSpeaker::Stop() {
@@ -44,11 +44,11 @@ void WebSpeaker::Stop() {
   dnasaver_audio_stop();
 }
 
-bool WebSpeaker::Feed() {
+bool WebSpeaker::Feed(bool page_hidden) {
   const std::int64_t now = clock_ns_();
-  const int rate = dnasaver_audio_rate();
+  const int rate = page_hidden ? 0 : dnasaver_audio_rate();
   if (rate <= 0) {
-    // No sound yet: the tones pass unheard.
+    // No sound yet, or none now: the tones pass unheard.
     while (!tones_.empty() && tones_.front().end_ns <= now) tones_.pop_front();
     running_ = false;
     return false;
@@ -72,7 +72,9 @@ bool WebSpeaker::Feed() {
   // The two clocks drift apart, or the page slept (a hidden tab): start afresh from
   // where the context's clock stands.
   const double expected = context_now + kAheadSeconds + (rendered_ns_ - static_cast<double>(now)) / 1e9;
-  if (std::abs(when_ - expected) > 0.03 || when_ < context_now) when_ = expected;
+  if (std::abs(when_ - expected) > 0.03) when_ = expected;
+  // Late (the page was busy elsewhere): what is owed sounds at once, not over what follows.
+  when_ = std::max(when_, context_now + 0.005);
   if (target - rendered_ns_ < kShortestNs) return true;
   const double step = 1e9 / rate_;
   const auto count = static_cast<std::size_t>((target - rendered_ns_) / step);

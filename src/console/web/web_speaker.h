@@ -28,8 +28,9 @@ class WebSpeaker : public Speaker {
   void Play(int frequency, std::int64_t start_ns, std::int64_t length_ns) override;
   void Stop() override;
   // Hands the browser the samples up to shortly before now; whether there is more to
-  // come, so that the console wakes again soon.
-  bool Feed();
+  // come, so that the console wakes again soon. A hidden page, which wakes too seldom
+  // to keep the sound going, is silent: its tones pass unheard.
+  bool Feed(bool page_hidden);
 
   // Console time behind which samples are made: a tone is always known by then.
   static constexpr std::int64_t kBehindNs = 15'000'000;
