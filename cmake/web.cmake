@@ -30,7 +30,7 @@ set(DNASAVER_WEB_SOURCES
   src/console/sound/tone_synth.cpp
   src/console/vga/vga_font.cpp src/console/vga/vga_picture.cpp
   src/console/web/web_console.cpp src/console/web/web_font.cpp src/console/web/web_keys.cpp
-  src/console/web/web_main.cpp src/console/web/web_picture.cpp src/console/web/web_speaker.cpp)
+  src/console/web/web_picture.cpp src/console/web/web_speaker.cpp src/show/web_main.cpp)
 file(GLOB DNASAVER_WEB_HEADERS CONFIGURE_DEPENDS
      src/console/*.h src/console/vga/*.h src/console/sound/*.h src/console/web/*.h
      src/show/*.h src/modes/*.h)

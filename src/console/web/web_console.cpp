@@ -125,7 +125,9 @@ void WebConsole::WaitUntil(std::int64_t deadline_ns) {
 }
 
 // Between waits, a frame shows the screen as it stands at the operation where it
-// falls due; the work then yields once, so that the page can draw it and take keys.
+// falls due. Work that has kept the page busy for a frame's time since it last woke
+// then yields once, so that the page can draw the frame and take keys; a shorter
+// stretch is over before the browser could show it anyway.
 void WebConsole::LookAtClock() {
   // A paced show's frames come when it has caught up (WaitForFrameOrKey).
   if (pacer().Paced()) return;
@@ -133,8 +135,8 @@ void WebConsole::LookAtClock() {
   const std::int64_t now = NowNs();
   if (!m.frames.Due(now)) return;
   const bool hidden = dnasaver_hidden() != 0;
-  if (hidden && now < m.last_wake_ns + kHiddenWakeNs) return;
   if (!hidden) Render(now);
+  if (now - m.last_wake_ns < (hidden ? kHiddenWakeNs : kFrameNs)) return;
   dnasaver_wait(0, 0);
   m.last_wake_ns = NowNs();
   ReadInput();
