@@ -165,16 +165,21 @@ async function showC(browser, url) {
   await page.keyboard.press('x');  // the gesture that lets the page sound; the show drops the key
   await page.waitForFunction(() => window.testAudio.length > 0, { timeout: 3000 }).catch(() => {});
   await sleep(4000);
-  // The frequency over the middle half of each tone-long stretch from the first sample
-  // handed over, which is where a tone began.
+  // The samples as handed over, one buffer after the other (they follow each other
+  // without a gap on the console's clock, wherever a busy machine made the page queue
+  // them), and the frequency over the middle half of each tone-long stretch from the
+  // first sample, which is where a tone began.
   const length = model.tones[0].length;
   const heard = await page.evaluate((length) => {
     const log = window.testAudio;
     if (log.length === 0) return [];
-    const rate = log[0].rate, t0 = log[0].when;
-    const last = log[log.length - 1];
-    const signal = new Float32Array(Math.ceil((last.when - t0) * rate) + last.samples.length);
-    for (const entry of log) signal.set(entry.samples, Math.round((entry.when - t0) * rate));
+    const rate = log[0].rate;
+    const signal = new Float32Array(log.reduce((sum, entry) => sum + entry.samples.length, 0));
+    let at = 0;
+    for (const entry of log) {
+      signal.set(entry.samples, at);
+      at += entry.samples.length;
+    }
     const found = [];
     for (let k = 0; ; k++) {
       const from = Math.round((k + 0.25) * length * rate), to = Math.round((k + 0.75) * length * rate);

@@ -65,6 +65,9 @@ struct WebConsole::Impl {
 };
 
 WebConsole::WebConsole() : impl_(std::make_unique<Impl>()) {
+  // The blank screen, drawn before the clock starts: the canvas starts out black as
+  // it is, and the show reads the clock of the day as it begins, at the first tick.
+  impl_->picture.Update(screen(), BlinkPhase::kOn);
   StartClock();
   impl_->last_wake_ns = StartNs();
 }
