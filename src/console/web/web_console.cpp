@@ -61,18 +61,31 @@ EMSCRIPTEN_KEEPALIVE void dnasaver_button(int character) {
 struct WebConsole::Impl {
   WebPicture picture{WebFont()};
   FrameClock frames;
+  bool clock_started = false;
   std::int64_t last_wake_ns = 0;
 };
 
+// The blank screen is drawn at once: the canvas starts out black as it is.
 WebConsole::WebConsole() : impl_(std::make_unique<Impl>()) {
-  // The blank screen, drawn before the clock starts: the canvas starts out black as
-  // it is, and the show reads the clock of the day as it begins, at the first tick.
   impl_->picture.Update(screen(), BlinkPhase::kOn);
+}
+
+WebConsole::~WebConsole() = default;
+
+// The clock starts as the show first reads it, for the clock of the day that seeds
+// its generator: the browser compiles the program's functions as they are first
+// called, and on a busy machine that alone can take a tick.
+void WebConsole::StartClockOnce() {
+  if (impl_->clock_started) return;
+  impl_->clock_started = true;
   StartClock();
   impl_->last_wake_ns = StartNs();
 }
 
-WebConsole::~WebConsole() = default;
+std::int64_t WebConsole::CurrentTick() {
+  StartClockOnce();
+  return RealTimeConsole::CurrentTick();
+}
 
 void WebConsole::ReadInput() {
   for (const PageKey& key : g_page_keys) {
@@ -98,6 +111,7 @@ void WebConsole::CheckReturn() {
 
 void WebConsole::WaitUntil(std::int64_t deadline_ns) {
   Impl& m = *impl_;
+  StartClockOnce();
   for (;;) {
     CheckReturn();
     const bool hidden = dnasaver_hidden() != 0;
@@ -132,9 +146,10 @@ void WebConsole::WaitUntil(std::int64_t deadline_ns) {
 // then yields once, so that the page can draw the frame and take keys; a shorter
 // stretch is over before the browser could show it anyway.
 void WebConsole::LookAtClock() {
+  Impl& m = *impl_;
+  StartClockOnce();
   // A paced show's frames come when it has caught up (WaitForFrameOrKey).
   if (pacer().Paced()) return;
-  Impl& m = *impl_;
   const std::int64_t now = NowNs();
   if (!m.frames.Due(now)) return;
   const bool hidden = dnasaver_hidden() != 0;

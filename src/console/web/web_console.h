@@ -27,8 +27,10 @@ class WebConsole : public RealTimeConsole {
   void WaitUntil(std::int64_t deadline_ns) override;
   // Takes the keys the page has given since the last look.
   void ReadInput() override;
+  std::int64_t CurrentTick() override;
 
  private:
+  void StartClockOnce();
   // Draws what changed and hands it to the page's next animation frame.
   void Render(std::int64_t now);
   // Wakes from a hidden tab: the paced shows go on from here, with no catch-up.
