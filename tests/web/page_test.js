@@ -65,7 +65,6 @@ async function installReaders(page) {
       }
       return rows;
     };
-    window.testPicture = () => Array.from(read()).join(',').length + ':' + read().reduce((a, b) => (a * 31 + b) >>> 0, 7);
   }, glyphs.toString('base64'));
 }
 
@@ -98,7 +97,7 @@ async function openPage(browser) {
 
 // Intro, menu, a menu key and show D's names.
 async function menuAndShowD(browser, url) {
-  const page = await openPage(browser, url);
+  const page = await openPage(browser);
   await page.goto(url);
   await installReaders(page);
   let differ = await waitForPicture(page, 'intro.rgb', 5000);
@@ -137,7 +136,7 @@ async function menuAndShowD(browser, url) {
 
 // ?show=F: the first credits box, exact.
 async function showF(browser, url) {
-  const page = await openPage(browser, url);
+  const page = await openPage(browser);
   await page.goto(`${url}?show=F`);
   await installReaders(page);
   const differ = await waitForPicture(page, 'box-f.rgb', 15000);
@@ -148,7 +147,7 @@ async function showF(browser, url) {
 // ?show=C: silent until the first key, then show C's tones, recorded as the page hands
 // them to Web Audio, in the model's order; then the Esc button ends the show.
 async function showC(browser, url) {
-  const page = await openPage(browser, url);
+  const page = await openPage(browser);
   await page.evaluateOnNewDocument(() => {
     window.testAudio = [];
     const start = AudioBufferSourceNode.prototype.start;
@@ -217,7 +216,7 @@ async function showC(browser, url) {
 // ?show=A in a tab that another tab then hides: it draws nothing and wakes at most
 // once a second, and goes on drawing when it is shown again. Then Escape.
 async function showA(browser, url) {
-  const page = await openPage(browser, url);
+  const page = await openPage(browser);
   await page.goto(`${url}?show=A`);
   await installReaders(page);
   await sleep(16000);  // the intro, the hold and the opening: show A is under way
