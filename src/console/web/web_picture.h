@@ -1,0 +1,49 @@
+// What the page's canvas shows: the text screen drawn by the VGA renderer, kept as
+// RGBA pixels the canvas takes as they are, cell by cell as the screen changes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "console/screen.h"
+#include "console/vga/vga_font.h"
+#include "console/vga/vga_picture.h"
+
+namespace dnasaver {
+
+// A VGA's 70 Hz display flips the blink phase every 16 refreshes.
+inline constexpr std::int64_t kWebBlinkPhaseNs = 16 * 1'000'000'000LL / 70;
+
+struct PixelRect {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool empty() const { return width <= 0 || height <= 0; }
+};
+
+class WebPicture {
+ public:
+  explicit WebPicture(const VgaFont& font);
+
+  // Draws the cells that differ from `screen` in `phase`; gives the pixels they cover
+  // (empty when none did).
+  PixelRect Update(const Screen& screen, BlinkPhase phase);
+  // Whether a cell that can be seen blinks: only then does a new phase need a frame.
+  bool HasVisibleBlink() const { return visible_blinks_ > 0; }
+
+  // 720 by 400 pixels, red, green, blue and alpha (always opaque), rows top to bottom.
+  const std::uint8_t* Rgba() const { return rgba_.data(); }
+
+ private:
+  bool Blinks(const Cell& cell) const;
+
+  const VgaFont& font_;
+  RgbPicture rgb_{kPictureWidth, kPictureHeight};
+  std::vector<std::uint8_t> rgba_;
+  std::array<std::array<Cell, kColumns>, kRows> drawn_{};
+  bool fresh_ = true;
+  std::uint64_t version_ = 0;
+  BlinkPhase phase_ = BlinkPhase::kOn;
+  int visible_blinks_ = 0;
+};
+
+}  // namespace dnasaver
