@@ -10,16 +10,9 @@ if(NOT DNASAVER_EMXX)
   return()
 endif()
 
-# The page has no font file to read: the glyphs of the console font that the window
-# reads (package console-setup-linux) become part of its program.
-set(DNASAVER_FONT_FILE /usr/share/consolefonts/FullGreek-VGA16.psf.gz)
-add_executable(web_font_source EXCLUDE_FROM_ALL tools/web_font_source.cpp)
-target_link_libraries(web_font_source PRIVATE dnasaver_psf)
-set(DNASAVER_WEB_GLYPHS ${CMAKE_CURRENT_BINARY_DIR}/web_font_glyphs.cpp)
-add_custom_command(OUTPUT ${DNASAVER_WEB_GLYPHS}
-                   COMMAND web_font_source ${DNASAVER_FONT_FILE} ${DNASAVER_WEB_GLYPHS}
-                   DEPENDS web_font_source ${DNASAVER_FONT_FILE}
-                   COMMENT "Turning the console font into the web page's glyph table")
+# The page has no font file to read: it takes the built-in glyphs, generated as the
+# program's are (cmake/built_in_font.cmake).
+set(DNASAVER_WEB_GLYPHS ${dnasaver_font_source})
 
 set(DNASAVER_WEB_SOURCES
   src/console/screen.cpp src/console/console.cpp src/console/pc_clock.cpp src/console/random.cpp
@@ -29,7 +22,7 @@ set(DNASAVER_WEB_SOURCES
   src/console/real_time_console.cpp src/console/monotonic_clock.cpp
   src/console/sound/tone_synth.cpp
   src/console/vga/vga_font.cpp src/console/vga/vga_picture.cpp
-  src/console/web/web_console.cpp src/console/web/web_font.cpp src/console/web/web_keys.cpp
+  src/console/web/web_console.cpp src/console/web/web_keys.cpp
   src/console/web/web_picture.cpp src/console/web/web_speaker.cpp src/show/web_main.cpp)
 file(GLOB DNASAVER_WEB_HEADERS CONFIGURE_DEPENDS
      src/console/*.h src/console/vga/*.h src/console/sound/*.h src/console/web/*.h
@@ -61,4 +54,6 @@ add_custom_command(
   VERBATIM)
 # Built on its own (scripts/web) or for the browser tests, not with the program.
 add_custom_target(web_page DEPENDS ${DNASAVER_WEB_DIR}/dnasaver.js)
+# The glyphs' source is the built-in font library's: made once, by that library.
+add_dependencies(web_page dnasaver_built_in_font)
 set(DNASAVER_WEB_PAGE ON)

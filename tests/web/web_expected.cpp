@@ -10,7 +10,7 @@
 #include <string>
 
 #include "console/simulated_console.h"
-#include "console/vga/psf_file.h"
+#include "console/vga/built_in_font.h"
 #include "console/vga/vga_picture.h"
 #include "modes/box_mode.h"
 #include "modes/name_modes.h"
@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string folder = argv[1];
-  const dnasaver::VgaFont font = dnasaver::LoadFontFile(dnasaver::kDefaultFontPath);
+  const dnasaver::VgaFont& font = dnasaver::BuiltInFont();
   bool ok = WritePicture(folder + "/intro.rgb", AtSleep(0, 1), font) &&  // the five-second hold
             WritePicture(folder + "/menu.rgb", Menu(), font) &&
             WritePicture(folder + "/menu-d.rgb", AtSleep('D', 2), font) &&  // D's entry lit

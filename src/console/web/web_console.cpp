@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/frame_clock.h"
-#include "console/web/web_font.h"
+#include "console/vga/built_in_font.h"
 #include "console/web/web_keys.h"
 #include "console/web/web_picture.h"
 #include "console/web/web_speaker.h"
@@ -59,7 +59,7 @@ EMSCRIPTEN_KEEPALIVE void dnasaver_button(int character) {
 }
 
 struct WebConsole::Impl {
-  WebPicture picture{WebFont()};
+  WebPicture picture{BuiltInFont()};
   FrameClock frames;
   bool clock_started = false;
   std::int64_t last_wake_ns = 0;

@@ -4,14 +4,14 @@
 
 #include <cstdint>
 
-#include "console/vga/psf_file.h"
+#include "console/vga/built_in_font.h"
 
 namespace dnasaver {
 namespace {
 
 class WebPictureTest : public testing::Test {
  protected:
-  static void SetUpTestSuite() { font_ = new VgaFont(LoadFontFile(kDefaultFontPath)); }
+  static void SetUpTestSuite() { font_ = new VgaFont(BuiltInFont()); }
   static void TearDownTestSuite() { delete font_; }
 
   // Pixels of the RGBA picture that differ from the renderer's picture of `screen`,
