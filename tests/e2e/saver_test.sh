@@ -153,7 +153,9 @@ XSCREENSAVER_WINDOW= "$DNASAVER" --show F </dev/null >/dev/null 2>"$WORK/err" &
 pid=$!
 pids+=("$pid")
 found=
-for _ in $(seq 100); do
+# Generous: on a loaded machine a window may take seconds to appear.
+until_=$((SECONDS + 30))
+while [ $SECONDS -lt $until_ ]; do
   found=$(xdotool search --onlyvisible --pid "$pid" --name '^dnasaver$' 2>/dev/null | head -1)
   [ -n "$found" ] && break
   sleep 0.1
@@ -170,7 +172,8 @@ frame single-dash-id 3 TERM -window-id %w
 frame equals-id 3 TERM --window-id=%w --show=c
 frame decimal-id 3 TERM --window-id %d --show d
 # Show F starts by itself in the framework's window, with -root too.
-for _ in $(seq 50); do grep -q '^window' "$WORK/root-variable.out" && break; sleep 0.1; done
+until_=$((SECONDS + 30))
+while [ $SECONDS -lt $until_ ]; do grep -q '^window' "$WORK/root-variable.out" && break; sleep 0.1; done
 id=$(awk '/^window/ {print $2}' "$WORK/root-variable.out")
 wait_for_colour -id "$id" 11 8 && pass "-root: show F lit in XSCREENSAVER_WINDOW's window" \
   || fail "-root: no show F in the framework's window"
@@ -190,12 +193,14 @@ ended "$pid" 5
 pid=$!
 pids+=("$pid")
 found=
-for _ in $(seq 100); do
+# Generous: on a loaded machine a window may take seconds to appear.
+until_=$((SECONDS + 30))
+while [ $SECONDS -lt $until_ ]; do
   found=$(xdotool search --onlyvisible --pid "$pid" --name '^dnasaver$' 2>/dev/null | head -1)
   [ -n "$found" ] && break
   sleep 0.1
 done
-[ -n "$found" ] && pass "-window: a window of its own" || fail "-window: no window"
+[ -n "$found" ] && pass "-window: a window of its own" || fail "-window: no window, '$(cat "$WORK/err")'"
 kill -TERM "$pid"
 ended "$pid" 5
 for wrong in -roots --root=1 -show --show= --show=G -window-id= --window-id=010 -display --windows; do
@@ -230,7 +235,9 @@ SDL_VIDEODRIVER=no-such-driver "$DNASAVER" --window </dev/null >/dev/null 2>"$WO
 pid=$!
 pids+=("$pid")
 box=
-for _ in $(seq 100); do
+# Generous: on a loaded machine a window may take seconds to appear.
+until_=$((SECONDS + 30))
+while [ $SECONDS -lt $until_ ]; do
   box=$("$HELPER" named dnasaver | head -1)
   [ -n "$box" ] && break
   sleep 0.1
@@ -266,7 +273,8 @@ pid=$!
 pids+=("$pid")
 framed=()
 frame threads 16 TERM --show C
-for _ in $(seq 50); do grep -q '^window' "$WORK/threads.out" && break; sleep 0.1; done
+until_=$((SECONDS + 30))
+while [ $SECONDS -lt $until_ ]; do grep -q '^window' "$WORK/threads.out" && break; sleep 0.1; done
 framed_pid=$(awk '/^window/ {print $4}' "$WORK/threads.out")
 sleep 14  # show C's tones are playing
 for which in own framed; do
