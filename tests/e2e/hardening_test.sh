@@ -231,6 +231,10 @@ dumps=" QUIT XCPU XFSZ SYS TRAP SEGV BUS FPE ILL ABRT "
 for s in $signals; do
   pane=sig-${s/+/p}; pane=${pane/-1/m1}
   new_pane "$pane" 80 25
+  # A folder each: core files all take the name "core", and two dumps at once into
+  # one folder lose one of them.
+  mkdir -p "$WORK/$pane.cwd"
+  tm send-keys -t "$pane" "cd $WORK/$pane.cwd" Enter
   run_in "$pane"
 done
 for s in $signals; do
@@ -250,7 +254,7 @@ for s in $signals; do
   fi
   terminal_is_sane "$pane" && pass "SIG$s: status $((128 + number)), terminal sane" || fail "SIG$s: terminal not restored"
 done
-rm -f "$WORK"/core*
+rm -rf "$WORK"/core* "$WORK"/sig-*.cwd
 
 # ---------------------------------------------------------------- the first ending signal decides
 # Ctrl+C, then Ctrl+\ while the program is still giving the terminal back: it is slow
