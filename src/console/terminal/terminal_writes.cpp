@@ -40,34 +40,42 @@ void WriteBounded(int fd, const char* data, std::size_t length, std::int64_t dea
   }
 }
 
-void WriteAll(int fd, const char* data, std::size_t length) {
+namespace {
+
+// Writes all of it, however many calls it takes; `wait_for_room` is how a full
+// descriptor is waited out.
+void WriteAllWaiting(int fd, const char* data, std::size_t length, void (*wait_for_room)(int fd)) {
   while (length > 0) {
     const ssize_t written = write(fd, data, length);
     if (written > 0) {
       data += written;
       length -= static_cast<std::size_t>(written);
     } else if (written < 0 && errno == EAGAIN) {
-      pollfd room{fd, POLLOUT, 0};
-      poll(&room, 1, -1);
+      wait_for_room(fd);
     } else if (written == 0 || errno != EINTR) {
       return;
     }
   }
 }
 
+void PollForRoom(int fd) {
+  pollfd room{fd, POLLOUT, 0};
+  poll(&room, 1, -1);
+}
+
+void PauseForRoom(int) {
+  const timespec pause{0, kRetryNs};
+  nanosleep(&pause, nullptr);
+}
+
+}  // namespace
+
+void WriteAll(int fd, const char* data, std::size_t length) {
+  WriteAllWaiting(fd, data, length, PollForRoom);
+}
+
 void WriteAllRetrying(int fd, const char* data, std::size_t length) {
-  while (length > 0) {
-    const ssize_t written = write(fd, data, length);
-    if (written > 0) {
-      data += written;
-      length -= static_cast<std::size_t>(written);
-    } else if (written < 0 && errno == EAGAIN) {
-      const timespec pause{0, kRetryNs};
-      nanosleep(&pause, nullptr);
-    } else if (written == 0 || errno != EINTR) {
-      return;
-    }
-  }
+  WriteAllWaiting(fd, data, length, PauseForRoom);
 }
 
 }  // namespace dnasaver::terminal
