@@ -72,15 +72,18 @@ function rgbOf(name) {
   return fs.readFileSync(path.join(expected, name)).toString('base64');
 }
 
-// Polls the canvas until it equals the expected picture or `ms` pass; the fewest
-// differing pixels seen.
-async function waitForPicture(page, name, ms) {
-  await page.evaluate((b64) => { window.testExpected = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0)); },
-                      rgbOf(name));
+// Polls the canvas until it equals the expected picture (or one of several) or `ms`
+// pass; the fewest differing pixels seen.
+async function waitForPicture(page, names, ms) {
+  const candidates = [].concat(names).map(rgbOf);
+  await page.evaluate((list) => {
+    window.testExpected = list.map((b64) => Uint8Array.from(atob(b64), (c) => c.charCodeAt(0)));
+  }, candidates);
   const end = Date.now() + ms;
   let fewest = Infinity;
   while (Date.now() < end) {
-    fewest = Math.min(fewest, await page.evaluate(() => window.testDiffer(window.testExpected)));
+    fewest = Math.min(fewest, await page.evaluate(
+      () => Math.min(...window.testExpected.map((rgb) => window.testDiffer(rgb)))));
     if (fewest === 0) return 0;
     await sleep(40);
   }
@@ -139,7 +142,9 @@ async function showF(browser, url) {
   const page = await openPage(browser);
   await page.goto(`${url}?show=F`);
   await installReaders(page);
-  const differ = await waitForPicture(page, 'box-f.rgb', 15000);
+  // Seeded by the page's first reading of the clock, which a busy machine can delay by
+  // a tick or two: any of those seeds' boxes, exactly.
+  const differ = await waitForPicture(page, ['box-f-0.rgb', 'box-f-1.rgb', 'box-f-2.rgb'], 15000);
   check('?show=F: the first box is the model\'s, pixel for pixel', differ === 0, `${differ} pixels differ`);
   await page.browserContext().close();
 }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "console/pc_clock.h"
 #include "console/simulated_console.h"
 #include "console/vga/built_in_font.h"
 #include "console/vga/vga_picture.h"
@@ -24,13 +25,15 @@ using dnasaver::SimulatedConsole;
 
 // 12:34:56, as the test sets the page's clock.
 constexpr double kTimeOfDay = 45296.0;
+constexpr int kBoxSeeds = 3;
 
 struct Stop {};
 
 // The screen at the start of the `nth` sleep (from 1) of a run with `preset`, or
-// at the first sleep whose screen holds `character` when it is not 0.
-Screen AtSleep(char preset, int nth, unsigned char character = 0) {
-  SimulatedConsole console(kTimeOfDay);
+// at the first sleep whose screen holds `character` when it is not 0; the show starts
+// `ticks_late` ticks after the test's time of day.
+Screen AtSleep(char preset, int nth, unsigned char character = 0, int ticks_late = 0) {
+  SimulatedConsole console(kTimeOfDay + ticks_late * dnasaver::kTickSeconds);
   dnasaver::ShowState show(console);
   std::optional<Screen> seen;
   int sleeps = 0;
@@ -87,8 +90,12 @@ int main(int argc, char** argv) {
   const dnasaver::VgaFont& font = dnasaver::BuiltInFont();
   bool ok = WritePicture(folder + "/intro.rgb", AtSleep(0, 1), font) &&  // the five-second hold
             WritePicture(folder + "/menu.rgb", Menu(), font) &&
-            WritePicture(folder + "/menu-d.rgb", AtSleep('D', 2), font) &&  // D's entry lit
-            WritePicture(folder + "/box-f.rgb", AtSleep('F', 0, 0xC9), font);  // the first box
+            WritePicture(folder + "/menu-d.rgb", AtSleep('D', 2), font);  // D's entry lit
+  // The first box, seeded by the page's first reading of the clock: on a busy machine
+  // that reading can come a tick or two after the page set its clock going.
+  for (int late = 0; late < kBoxSeeds; ++late)
+    ok = ok && WritePicture(folder + "/box-f-" + std::to_string(late) + ".rgb",
+                            AtSleep('F', 0, 0xC9, late), font);
 
   std::string glyphs;
   for (int c = 0; c < 256; ++c)

@@ -74,10 +74,13 @@ WebConsole::~WebConsole() = default;
 
 // The clock starts as the show first reads it, for the clock of the day that seeds
 // its generator: the browser compiles the program's functions as they are first
-// called, and on a busy machine that alone can take a tick.
+// called, and on a busy machine that alone can take a tick. Starting it once and
+// reading it compiles what the reading needs; the second start is the one kept.
 void WebConsole::StartClockOnce() {
   if (impl_->clock_started) return;
   impl_->clock_started = true;
+  StartClock();
+  (void)RealTimeConsole::CurrentTick();
   StartClock();
   impl_->last_wake_ns = StartNs();
 }
