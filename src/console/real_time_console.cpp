@@ -35,7 +35,9 @@ void RealTimeConsole::CloseSpeaker() {
 }
 
 void RealTimeConsole::Wait(std::int64_t deadline_ns, WaitWake::On wake) {
-  ReadInput();
+  // Only a sleep tells old keys from new; any other wait sees what has come in
+  // through its own wait in the kernel, which returns at once, without a read first.
+  if (wake == WaitWake::On::kNewKey) ReadInput();
   wake_.Begin(wake, NowNs());
   WaitUntil(deadline_ns);
   wake_.End();

@@ -60,8 +60,8 @@ class RealTimeConsole : public Console {
   bool WaitForFrameOrKey(std::int64_t until_ns) override;
 
  private:
-  // Every wait of the show: the input that came before it is read first, so that
-  // only a key read after it began counts as new.
+  // Every wait of the show. Before a sleep the input that came before it is read
+  // first, so that only a key read after the sleep began counts as new.
   void Wait(std::int64_t deadline_ns, WaitWake::On wake);
 
   std::int64_t start_ns_ = 0;

@@ -16,7 +16,7 @@ class ScriptedConsole : public RealTimeConsole {
   // A paced show's wait for its next frame, a second away; whether the frame's time came.
   bool WaitForTheNextFrame() { return WaitForFrameOrKey(NowNs() + 1'000'000'000); }
 
-  int keys_waiting = 0;      // read by the next ReadInput
+  int keys_waiting = 0;      // there before the next wait: read by the next ReadInput
   int keys_during_wait = 0;  // read once the next wait is under way
   std::vector<bool> waits_over;
 
@@ -26,6 +26,9 @@ class ScriptedConsole : public RealTimeConsole {
     for (; keys_waiting > 0; --keys_waiting) Read();
   }
   void WaitUntil(std::int64_t deadline_ns) override {
+    // As a real console's wait in the kernel, which returns at once for input that
+    // is already there.
+    ReadInput();
     for (; keys_during_wait > 0; --keys_during_wait) Read();
     waits_over.push_back(WaitOver(NowNs(), deadline_ns));
   }
