@@ -11,8 +11,11 @@ Screen::Screen() {
 
 void Screen::BlankRow(int row) { cells_[row - 1].fill(Cell{' ', foreground_, background_}); }
 
+// A flat-out show clears the screen hundreds of times a second: one row is filled
+// cell by cell and copied whole into the others.
 void Screen::ClearScreen() {
-  for (int row = 1; row <= kRows; ++row) BlankRow(row);
+  BlankRow(1);
+  for (auto row = cells_.begin() + 1; row != cells_.end(); ++row) *row = cells_[0];
   row_ = 1;
   column_ = 1;
   ++version_;
