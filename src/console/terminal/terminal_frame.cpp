@@ -118,7 +118,19 @@ DrawingStrings StringsFromTerminfo(ColourDepth depth, bool utf8) {
 FrameBuilder::FrameBuilder(DrawingStrings strings)
     : s_(std::move(strings)),
       move_bytes_(Expand(s_.cursor_address, 12, 34).size()),
-      ansi_address_(s_.cursor_address == "\x1b[%i%p1%d;%p2%dH") {}
+      ansi_address_(s_.cursor_address == "\x1b[%i%p1%d;%p2%dH") {
+  for (std::size_t c = 0; c < glyphs_.size(); ++c) {
+    const std::string& bytes = s_.glyph[c];
+    Glyph& glyph = glyphs_[c];
+    // UTF-8 takes at most four bytes a character; anything longer is no character.
+    glyph.size = static_cast<std::uint8_t>(bytes.size() <= sizeof glyph.bytes ? bytes.size() : 1);
+    if (bytes.size() <= sizeof glyph.bytes) {
+      bytes.copy(glyph.bytes, bytes.size());
+    } else {
+      glyph.bytes[0] = '?';
+    }
+  }
+}
 
 // The entry's cursor address for y, x. Nearly every entry has ANSI's, which is made
 // here directly: a frame of a flat-out show has dozens of them.
@@ -211,12 +223,11 @@ void FrameBuilder::UsePen(Cell cell, std::string& out) {
 }
 
 void FrameBuilder::Put(Cell cell, std::string& out) {
-  if (cell.foreground == last_.foreground && cell.background == last_.background &&
-      s_.line_drawing[cell.character] == s_.line_drawing[last_.character]) {
-    out += s_.glyph[cell.character];
-    if (++cursor_.x >= width_ && !s_.wraps_late) cursor_.known = false;
+  if (LooksLikeLast(cell)) {
+    PutLikeLast(cell, out);
     return;
   }
+  const Glyph& glyph = glyphs_[cell.character];
   if (!PenFits(cell)) UsePen(cell, out);
   // A blank goes out of the line-drawing set too: terminals keep the set with the cell.
   const bool line_drawing =
@@ -226,7 +237,7 @@ void FrameBuilder::Put(Cell cell, std::string& out) {
     pen_.line_drawing = line_drawing;
   }
   last_ = cell;
-  out += s_.glyph[cell.character];
+  out.append(glyph.bytes, glyph.size);
   // Past the last column the cursor is known only where the wrap waits for the next
   // character: a return then takes it to the start of the row.
   if (++cursor_.x >= width_ && !s_.wraps_late) cursor_.known = false;
@@ -302,16 +313,24 @@ void FrameBuilder::Draw(const Screen& screen, std::string& out) {
       if (y == height_ - 1 && x == width_ - 1 && s_.last_column_scrolls) {
         continue;  // such a terminal scrolls when its last cell is written
       }
+      const bool cursor_here = cursor_.known && cursor_.y == y;
+      if (cursor_here && cursor_.x == x && LooksLikeLast(want)) {
+        // The run of cells in one colour that makes most of a flat-out frame.
+        PutLikeLast(want, out);
+        cell = want;
+        written = column;
+        continue;
+      }
       // Bridge a short gap after the last cell written by writing its cells again.
       const int gap = column - written - 1;
-      if (written >= 0 && gap > 0 && gap <= kLongestBridge && cursor_.known && cursor_.y == y &&
+      if (written >= 0 && gap > 0 && gap <= kLongestBridge && cursor_here &&
           cursor_.x == layout_.left + written + 1) {
         std::size_t bytes = 0;
         bool fits = true;
         for (int c = written + 1; c < column && fits; ++c) {
           const Cell between = shown[static_cast<std::size_t>(c)];
-          fits = between != kUnknown && PenFits(between);
-          bytes += s_.glyph[between.character].size();
+          fits = between != kUnknown && (LooksLikeLast(between) || PenFits(between));
+          bytes += glyphs_[between.character].size;
         }
         if (fits && bytes <= move_bytes_) {
           for (int c = written + 1; c < column; ++c) Put(shown[static_cast<std::size_t>(c)], out);

@@ -105,9 +105,27 @@ class FrameBuilder {
   bool PenFits(Cell cell) const;
   void UsePen(Cell cell, std::string& out);
   void Put(Cell cell, std::string& out);
+  // Whether `cell` goes out with the pen as the last cell written left it.
+  bool LooksLikeLast(Cell cell) const {
+    return cell.foreground == last_.foreground && cell.background == last_.background &&
+           s_.line_drawing[cell.character] == s_.line_drawing[last_.character];
+  }
+  void PutLikeLast(Cell cell, std::string& out) {
+    const Glyph& glyph = glyphs_[cell.character];
+    out.append(glyph.bytes, glyph.size);
+    if (++cursor_.x >= width_ && !s_.wraps_late) cursor_.known = false;
+  }
   void Text(std::string_view text, std::string& out);
 
+  // The bytes of each character, kept in the table itself: a flat-out frame sends
+  // two thousand of them.
+  struct Glyph {
+    char bytes[4] = {};
+    std::uint8_t size = 0;
+  };
+
   DrawingStrings s_;
+  std::array<Glyph, 256> glyphs_{};
   std::size_t move_bytes_ = 0;  // what a typical cursor address costs
   bool ansi_address_ = false;   // the entry's addressing is ANSI's CSI row;column H
   // The last cell written, while the pen is as that cell left it: the next cell of
