@@ -33,6 +33,8 @@ namespace dnasaver {
   X(MapRGB)                       \
   X(ConvertPixels)                \
   X(PollEvent)                    \
+  X(PumpEvents)                   \
+  X(PeepEvents)                   \
   X(WaitEventTimeout)             \
   X(PushEvent)                    \
   X(EventState)                   \

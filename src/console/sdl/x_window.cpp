@@ -22,6 +22,7 @@ struct XLibrary {
   decltype(&XSelectInput) select_input = nullptr;
   decltype(&XPending) pending = nullptr;
   decltype(&XNextEvent) next_event = nullptr;
+  decltype(&XEventsQueued) events_queued = nullptr;
 };
 
 const XLibrary* LoadX() {
@@ -44,6 +45,7 @@ const XLibrary* LoadX() {
     find(found.select_input, "XSelectInput");
     find(found.pending, "XPending");
     find(found.next_event, "XNextEvent");
+    find(found.events_queued, "XEventsQueued");
     return all ? &found : nullptr;
   }();
   return x;
@@ -52,6 +54,7 @@ const XLibrary* LoadX() {
 std::atomic<unsigned long> g_watched{0};
 std::atomic<bool> g_gone{false};
 Display* g_watch = nullptr;  // the connection that watches the window
+Display* g_drawing = nullptr;  // SDL's connection, once XConnectionOf has found it
 
 // Xlib calls it on the thread whose request failed, from inside Xlib: it only notes.
 int OnXError(Display*, XErrorEvent* error) {
@@ -136,7 +139,13 @@ int XConnectionOf(SDL_Window* window) {
   if (x == nullptr || window_info == nullptr || window_info(window, &info) != SDL_TRUE ||
       info.subsystem != SDL_SYSWM_X11)
     return -1;
-  return x->connection_number(info.info.x11.display);
+  g_drawing = info.info.x11.display;
+  return x->connection_number(g_drawing);
+}
+
+bool XEventsWaiting() {
+  if (g_drawing == nullptr) return true;
+  return LoadX()->events_queued(g_drawing, QueuedAfterReading) > 0;
 }
 
 }  // namespace dnasaver

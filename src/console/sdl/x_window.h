@@ -22,7 +22,8 @@ bool TakeXErrors();
 std::uint64_t FindXWindow(std::uint64_t id, std::string& why);
 // The watching connection's descriptor, readable when it has news; -1 if none.
 int XWatchConnection();
-// Takes in what the watching connection has: whether the window has gone.
+// Takes in what the watching connection has: whether the window has gone. Once it
+// has been read, news comes only through the descriptor.
 void ReadXWatch();
 // Whether an X error or the window's destruction said that it has gone.
 bool XWindowGone();
@@ -30,5 +31,8 @@ void EndXWatch();
 
 // The descriptor of the X connection SDL draws `window` through, or -1.
 int XConnectionOf(SDL_Window* window);
+// Whether that connection has events for SDL, read without waiting: those Xlib holds
+// already, and any the server has sent. True until XConnectionOf has found it.
+bool XEventsWaiting();
 
 }  // namespace dnasaver

@@ -189,12 +189,19 @@ struct WindowConsole::Impl {
   void HandleEvent(KeyQueue& keys, const SDL_Event& event);
   void Pump(KeyQueue& keys) {
     SDL_Event event;
-    while (sdl.PollEvent(&event) == 1) HandleEvent(keys, event);
+    if (handed_over) {
+      // SDL's pump asks the X server for news several times over. A handed-over
+      // window takes no keys: SDL is asked only when the connection has events, and
+      // otherwise its queue is read as it stands.
+      if (XEventsWaiting()) sdl.PumpEvents();
+      while (sdl.PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
+        HandleEvent(keys, event);
+    } else {
+      while (sdl.PollEvent(&event) == 1) HandleEvent(keys, event);
+    }
     CheckSignals();
-    if (!handed_over) return;
-    ReadXWatch();
     // The framework took its window away: the show is over, as when a window is closed.
-    if (XWindowGone()) throw ProgramEnd{0};
+    if (handed_over && XWindowGone()) throw ProgramEnd{0};
   }
   void ToggleFullScreen() {
     const bool full = (sdl.GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
@@ -211,7 +218,8 @@ struct WindowConsole::Impl {
   void Open(const WindowOptions& options);
   void TakeSignals();
   void GiveSignalsBack();
-  void WaitHandedOver(int ms);
+  // Whether anything but the time ended it.
+  bool WaitHandedOver(int ms);
 };
 
 void WindowConsole::Impl::HandleEvent(KeyQueue& keys, const SDL_Event& event) {
@@ -398,6 +406,7 @@ void WindowConsole::Impl::Open(const WindowOptions& options) {
     std::string why;
     const std::uint64_t id = FindXWindow(options.window_id, why);
     if (id == 0) throw WindowUnusable(why);
+    ReadXWatch();  // what came with the look at the window; the rest comes through its descriptor
     // A window made by another client may have no visual that GL could use anyway.
     m.window = sdl.CreateWindowFrom(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(id)));
     if (m.window != nullptr) m.x_connection = XConnectionOf(m.window);
@@ -483,8 +492,8 @@ void WindowConsole::WaitUntil(std::int64_t deadline_ns) {
       m.Pump(keys());
       if (m.window_changed) until = std::min(until, m.NextPresentNs());
       const std::int64_t ms = (std::max<std::int64_t>(until - NowNs(), 0) + 999'999) / 1'000'000;
-      m.WaitHandedOver(until == kForever ? -1 : static_cast<int>(std::min<std::int64_t>(ms, INT_MAX)));
-      m.Pump(keys());
+      if (m.WaitHandedOver(until == kForever ? -1 : static_cast<int>(std::min<std::int64_t>(ms, INT_MAX))))
+        m.Pump(keys());
       continue;
     }
     SDL_Event event;
@@ -503,16 +512,20 @@ void WindowConsole::WaitUntil(std::int64_t deadline_ns) {
 
 // Until the X connection has something, a signal came or `ms` (-1: no limit) is over.
 // The window's destruction, told on a connection of its own, also ends the wait.
-void WindowConsole::Impl::WaitHandedOver(int ms) {
+bool WindowConsole::Impl::WaitHandedOver(int ms) {
   // Negative descriptors are skipped.
   pollfd watched[3] = {{g_wake_pipe[0], POLLIN, 0},
                        {x_connection, POLLIN, 0},
                        {XWatchConnection(), POLLIN, 0}};
-  poll(watched, 3, ms);  // a signal here ends it too (EINTR)
+  const int ready = poll(watched, 3, ms);  // a signal here ends it too (EINTR)
+  if (ready == 0) return false;
   char bytes[64];
-  while (read(g_wake_pipe[0], bytes, sizeof bytes) > 0) {
+  if (watched[0].revents != 0) {
+    while (read(g_wake_pipe[0], bytes, sizeof bytes) > 0) {
+    }
   }
-  ReadXWatch();
+  if (watched[2].revents != 0) ReadXWatch();
+  return true;
 }
 
 // Between waits, a frame shows the screen as it stands at the operation where it
