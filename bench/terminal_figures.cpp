@@ -9,7 +9,8 @@
 // minimum, median and maximum of the rounds: the program's and the tmux server's CPU,
 // bytes and frames a second, A at 80x25 against 400x120 (CPU and peak memory), the
 // time from Escape to the end against the build at LANDED, and the same time on a
-// terminal that reads 2 kB a second.
+// terminal that reads 2 kB a second. Beside cmatrix, the floor under any program that
+// shows 60 frames a second in tmux: one that only wakes and writes a few bytes.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -321,6 +322,33 @@ struct Spread {
   double Max() const { return values.empty() ? 0 : *std::max_element(values.begin(), values.end()); }
 };
 
+// Runs in tmux: the least a program showing 60 frames a second can do. It wakes at
+// each frame's time, as from a wait for a key, and writes two short words in new
+// places, and does nothing else: what the kernel, the wake-ups and tmux cost.
+int FloorChild() {
+  std::int64_t next = dnasaver::TerminalConsole::NowNs();
+  std::uint32_t x = 12345;
+  for (;;) {
+    next += dnasaver::kFrameNs;
+    const std::int64_t left = std::max<std::int64_t>(next - dnasaver::TerminalConsole::NowNs(), 0);
+    const timespec timeout{static_cast<time_t>(left / 1'000'000'000), static_cast<long>(left % 1'000'000'000)};
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    if (ppoll(&input, 1, &timeout, nullptr) > 0) return 0;  // any key ends it
+    char frame[96];
+    x = x * 1103515245u + 12345u;
+    const int length = std::snprintf(frame, sizeof frame, "\x1b[%u;%uH\x1b[3%um Helixom \x1b[%u;%uH Caduna ",
+                                     1 + (x >> 8) % 24, 1 + (x >> 16) % 60, 1 + (x >> 4) % 7,
+                                     1 + (x >> 12) % 24, 1 + (x >> 20) % 60);
+    if (write(STDOUT_FILENO, frame, static_cast<std::size_t>(length)) < 0) return 1;
+  }
+}
+
+std::string OwnPath() {
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  return n > 0 ? std::string(path, static_cast<std::size_t>(n)) : std::string();
+}
+
 int SideBySide(const char* path, const char* landed, int rounds) {
   std::map<std::string, Spread> f;
   std::vector<std::string> order;
@@ -338,6 +366,14 @@ int SideBySide(const char* path, const char* landed, int rounds) {
       add("cmatrix: program CPU %", 100 * s.program_cpu);
       add("cmatrix: tmux CPU %", 100 * s.tmux_cpu);
       add("cmatrix: kB/s", s.bytes_per_second / 1000);
+    }
+    {
+      Tmux tmux(80, 25, env + OwnPath() + " --floor-child");
+      usleep(2'000'000);
+      const Sample s = Measure(tmux, 5.0);
+      add("floor: program CPU %", 100 * s.program_cpu);
+      add("floor: tmux CPU %", 100 * s.tmux_cpu);
+      add("floor: program / cmatrix", s.program_cpu * 100 / f["cmatrix: program CPU %"].values.back());
     }
     for (const char show : {'a', 'd'}) {
       const std::string name(1, static_cast<char>(show - 'a' + 'A'));
@@ -405,6 +441,7 @@ int main(int argc, char** argv) {
   if (argc > 2 && std::strcmp(argv[1], "--side-by-side") == 0) {
     return SideBySide(DNASAVER_PATH, argv[2], argc > 3 ? std::atoi(argv[3]) : 3);
   }
+  if (argc > 1 && std::strcmp(argv[1], "--floor-child") == 0) return FloorChild();
   if (argc > 1 && std::strcmp(argv[1], "--render-child") == 0) {
     try {
       return RenderOnlyChild();

@@ -1,13 +1,20 @@
 #include "console/vga/vga_picture.h"
 
+#include <algorithm>
+
 namespace dnasaver {
 
-namespace {
-// The line-drawing characters carry their eighth pixel column on into the ninth, so
-// that horizontal lines and corners join from cell to cell; every other character
-// has a ninth column of background.
-bool RepeatsEighthColumn(std::uint8_t character) { return character >= 0xC0 && character <= 0xDF; }
-}  // namespace
+BlinkPhase BlinkPhaseAt(std::int64_t ns_since_start) {
+  return (ns_since_start / kBlinkPhaseNs) % 2 == 0 ? BlinkPhase::kOn : BlinkPhase::kOff;
+}
+
+CellLooks::CellLooks(const VgaFont& font) {
+  for (int character = 0; character < 256; ++character) {
+    const VgaFont::Glyph& glyph = font[static_cast<std::uint8_t>(character)];
+    blank_[static_cast<std::size_t>(character)] =
+        std::all_of(glyph.begin(), glyph.end(), [](std::uint8_t bits) { return bits == 0; });
+  }
+}
 
 void DrawCell(RgbPicture& picture, int row, int column, const Cell& cell, const VgaFont& font,
               BlinkPhase phase) {

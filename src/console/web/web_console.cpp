@@ -100,7 +100,7 @@ void WebConsole::ReadInput() {
 
 void WebConsole::Render(std::int64_t now) {
   const std::int64_t since = now - StartNs();
-  const BlinkPhase phase = (since / kWebBlinkPhaseNs) % 2 == 0 ? BlinkPhase::kOn : BlinkPhase::kOff;
+  const BlinkPhase phase = BlinkPhaseAt(since);
   const PixelRect changed = impl_->picture.Update(screen(), phase);
   if (!changed.empty())
     dnasaver_show_frame(impl_->picture.Rgba(), changed.x, changed.y, changed.width, changed.height);
@@ -130,7 +130,7 @@ void WebConsole::WaitUntil(std::int64_t deadline_ns) {
     if (!hidden) {
       if (m.picture.HasVisibleBlink()) {
         const std::int64_t since = now - StartNs();
-        until = std::min(until, StartNs() + (since / kWebBlinkPhaseNs + 1) * kWebBlinkPhaseNs);
+        until = std::min(until, StartNs() + (since / kBlinkPhaseNs + 1) * kBlinkPhaseNs);
       }
       if (sounding) until = std::min(until, now + kSoundWakeNs);
     }

@@ -5,13 +5,7 @@
 namespace dnasaver {
 
 WebPicture::WebPicture(const VgaFont& font)
-    : font_(font), rgba_(static_cast<std::size_t>(kPictureWidth) * kPictureHeight * 4, 255) {}
-
-bool WebPicture::Blinks(const Cell& cell) const {
-  if (cell.foreground < 16 || (cell.foreground & 15) == cell.background) return false;
-  const VgaFont::Glyph& glyph = font_[cell.character];
-  return std::any_of(glyph.begin(), glyph.end(), [](std::uint8_t bits) { return bits != 0; });
-}
+    : font_(font), looks_(font), rgba_(static_cast<std::size_t>(kPictureWidth) * kPictureHeight * 4, 255) {}
 
 PixelRect WebPicture::Update(const Screen& screen, BlinkPhase phase) {
   const bool new_phase = phase != phase_;
@@ -22,11 +16,11 @@ PixelRect WebPicture::Update(const Screen& screen, BlinkPhase phase) {
   for (int row = 1; row <= kRows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
       const Cell& cell = screen.At(row, column);
-      Cell& drawn = drawn_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
-      const bool blinks_here = Blinks(cell);
-      blinks += blinks_here ? 1 : 0;
-      if (!fresh_ && drawn == cell && !(blinks_here && new_phase)) continue;
-      drawn = cell;
+      std::uint32_t& drawn = drawn_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
+      if (looks_.BlinksVisibly(cell)) ++blinks;
+      const std::uint32_t look = looks_.Of(cell, phase);
+      if (!fresh_ && drawn == look) continue;
+      drawn = look;
       DrawCell(rgb_, row, column, cell, font_, phase);
       const int x0 = (column - 1) * kCellWidth, y0 = (row - 1) * kCellHeight;
       for (int y = y0; y < y0 + kCellHeight; ++y) {

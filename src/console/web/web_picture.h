@@ -12,9 +12,6 @@
 
 namespace dnasaver {
 
-// A VGA's 70 Hz display flips the blink phase every 16 refreshes.
-inline constexpr std::int64_t kWebBlinkPhaseNs = 16 * 1'000'000'000LL / 70;
-
 struct PixelRect {
   int x = 0, y = 0, width = 0, height = 0;
   bool empty() const { return width <= 0 || height <= 0; }
@@ -24,8 +21,8 @@ class WebPicture {
  public:
   explicit WebPicture(const VgaFont& font);
 
-  // Draws the cells that differ from `screen` in `phase`; gives the pixels they cover
-  // (empty when none did).
+  // Draws the cells that look different in `phase` from what was drawn; gives the
+  // pixels they cover (empty when none did).
   PixelRect Update(const Screen& screen, BlinkPhase phase);
   // Whether a cell that can be seen blinks: only then does a new phase need a frame.
   bool HasVisibleBlink() const { return visible_blinks_ > 0; }
@@ -34,12 +31,11 @@ class WebPicture {
   const std::uint8_t* Rgba() const { return rgba_.data(); }
 
  private:
-  bool Blinks(const Cell& cell) const;
-
   const VgaFont& font_;
+  CellLooks looks_;
   RgbPicture rgb_{kPictureWidth, kPictureHeight};
   std::vector<std::uint8_t> rgba_;
-  std::array<std::array<Cell, kColumns>, kRows> drawn_{};
+  std::array<std::array<std::uint32_t, kColumns>, kRows> drawn_{};  // the looks drawn
   bool fresh_ = true;
   std::uint64_t version_ = 0;
   BlinkPhase phase_ = BlinkPhase::kOn;

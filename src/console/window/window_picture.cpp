@@ -6,10 +6,6 @@
 
 namespace dnasaver {
 
-BlinkPhase BlinkPhaseAt(std::int64_t ns_since_start) {
-  return (ns_since_start / kBlinkPhaseNs) % 2 == 0 ? BlinkPhase::kOn : BlinkPhase::kOff;
-}
-
 // The picture shown is 720 wide by 540 high at scale 1: its 400 rows stretched 1.35 times.
 PictureRect FitPicture(int width, int height) {
   constexpr int kShownWidth = kPictureWidth;           // 720
@@ -33,8 +29,6 @@ PictureRect FitPicture(int width, int height) {
 
 namespace {
 
-// A look with this bit set is a background alone, in the colour of its low four bits.
-constexpr std::uint32_t kPlain = 1u << 16;
 // Cells wider than this many pixels are drawn as runs of pixels instead of through a
 // mask a pixel: the masks would take too much memory for what they save.
 constexpr int kMaskedWidth = 64;
@@ -47,10 +41,6 @@ constexpr int kJoinedGap = 3;
 int SourceAt(int i, int shown, int picture) {
   return static_cast<int>((static_cast<std::int64_t>(2 * i + 1) * picture) / (2LL * shown));
 }
-
-// The line-drawing characters carry their eighth pixel column on into the ninth, as
-// the VGA picture has it (see console/vga/vga_picture.cpp).
-bool RepeatsEighthColumn(int character) { return character >= 0xC0 && character <= 0xDF; }
 
 // Glyph-row bits with the ninth column: picture column k of a cell (0 to 8) is lit
 // when bit (0x100 >> k) is set.
@@ -120,11 +110,9 @@ void Runs(std::uint8_t* out, const std::array<int, 9>& runs, std::uint16_t bits,
 
 }  // namespace
 
-WindowPicture::WindowPicture(const VgaFont& font) : font_(font) {
+WindowPicture::WindowPicture(const VgaFont& font) : font_(font), looks_(font) {
   for (int character = 0; character < 256; ++character) {
     const VgaFont::Glyph& glyph = font_[static_cast<std::uint8_t>(character)];
-    blank_[static_cast<std::size_t>(character)] =
-        std::all_of(glyph.begin(), glyph.end(), [](std::uint8_t bits) { return bits == 0; });
     for (int y = 0; y < kCellHeight; ++y) {
       const std::uint16_t bits = NineColumns(character, glyph[static_cast<std::size_t>(y)]);
       auto found = std::find(row_bits_.begin(), row_bits_.end(), bits);
@@ -134,16 +122,6 @@ WindowPicture::WindowPicture(const VgaFont& font) : font_(font) {
     }
   }
   for (auto& row : drawn_) row.fill(kNotDrawn);
-}
-
-std::uint32_t WindowPicture::LookOf(const Cell& cell, BlinkPhase phase) const {
-  const std::uint32_t background = cell.background & 15u;
-  const std::uint32_t foreground = cell.foreground & 15u;
-  if (blank_[cell.character] || foreground == background ||
-      (cell.foreground >= 16 && phase == BlinkPhase::kOff)) {
-    return kPlain | background;
-  }
-  return static_cast<std::uint32_t>(cell.character) << 8 | foreground << 4 | background;
 }
 
 void WindowPicture::SetTarget(const PixelTarget& target) {
@@ -259,7 +237,7 @@ void WindowPicture::DrawRowIn(int row, const std::array<bool, kColumns>& cells) 
       std::uint8_t* out = line + left * kBytes;
       const std::uint32_t look = looks[static_cast<std::size_t>(column)];
       const std::uint32_t background = target_.palette[look & 15u];
-      if ((look & kPlain) != 0) {
+      if ((look & kPlainLook) != 0) {
         Fill<kBytes>(out, width, background);
         continue;
       }
@@ -308,8 +286,8 @@ bool WindowPicture::Update(const Screen& screen, BlinkPhase phase) {
     bool row_drawn = false;
     for (int column = 0; column < kColumns; ++column) {
       const Cell& cell = screen.At(row + 1, column + 1);
-      if (cell.foreground >= 16 && (LookOf(cell, BlinkPhase::kOn) & kPlain) == 0) ++blinks;
-      const std::uint32_t look = LookOf(cell, phase);
+      if (looks_.BlinksVisibly(cell)) ++blinks;
+      const std::uint32_t look = looks_.Of(cell, phase);
       std::uint32_t& drawn = drawn_row[static_cast<std::size_t>(column)];
       if (look == drawn) continue;
       drawn = look;

@@ -13,11 +13,6 @@
 
 namespace dnasaver {
 
-// A VGA's 70 Hz display flips the blink phase every 16 refreshes: a little over
-// twice a second on and off, every blinking cell in step.
-inline constexpr std::int64_t kBlinkPhaseNs = 16 * 1'000'000'000LL / 70;
-BlinkPhase BlinkPhaseAt(std::int64_t ns_since_start);
-
 struct PictureRect {
   int x = 0, y = 0, width = 0, height = 0;
   bool operator==(const PictureRect&) const = default;
@@ -66,11 +61,6 @@ class WindowPicture {
   // A blinking cell in its own background colour, or a blank glyph, cannot be seen.
   bool HasVisibleBlink() const { return visible_blinks_ > 0; }
 
-  // What a cell shows in `phase`: its glyph in its two colours, or, for a blank
-  // glyph, a glyph in its background colour or a blinking one in the off phase, its
-  // background alone. Cells that show the same are the same to the picture.
-  std::uint32_t LookOf(const Cell& cell, BlinkPhase phase) const;
-
  private:
   // How one cell column's window pixels take the nine picture columns of its cell:
   // which of them each pixel shows, and, scaled once per target, each distinct glyph
@@ -87,7 +77,7 @@ class WindowPicture {
   void DrawRowIn(int row, const std::array<bool, kColumns>& cells);
 
   const VgaFont& font_;
-  std::array<bool, 256> blank_{};
+  CellLooks looks_;
   // Each glyph row of each character as nine lit bits (the ninth column included),
   // numbered among the distinct ones the font has.
   std::vector<std::uint16_t> row_bits_;          // distinct rows
