@@ -12,34 +12,9 @@ export SDL_AUDIODRIVER=dummy
 DNASAVER=$(realpath "$1")
 HELPER=$(realpath "$2")
 WORK=$(mktemp -d)
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null; done; rm -rf "$WORK"; }
-trap cleanup EXIT
 failures=0
 source "$(dirname "$0")/lib.sh"
-[ -n "${DISPLAY:-}" ] || { echo "FAIL: no DISPLAY; run this under xvfb-run"; exit 1; }
-printf 'leak:libdbus-1.so\n' >"$WORK/lsan.supp"
-# The sanitizers' summary of what was let pass would count as output on stderr.
-export LSAN_OPTIONS="suppressions=$WORK/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-
-# forget PID: a child that has been waited for; its number may go to another process.
-forget() {
-  local kept=() p
-  for p in "${pids[@]}"; do [ "$p" = "$1" ] || kept+=("$p"); done
-  pids=("${kept[@]}")
-}
-# ended PID SECONDS: sets status once the child has ended, or "running".
-ended() {
-  local deadline=$((SECONDS + $2))
-  status=running
-  while kill -0 "$1" 2>/dev/null; do
-    [ $SECONDS -ge "$deadline" ] && return
-    sleep 0.1
-  done
-  wait "$1"
-  status=$?
-  forget "$1"
-}
+source "$(dirname "$0")/x_lib.sh"
 # frame NAME SECONDS ACTION ARGUMENT...: the stand-in framework in the background.
 frame() {
   local name=$1
@@ -152,14 +127,7 @@ run_alone -- --window-id 0x1FFFFFFF
 XSCREENSAVER_WINDOW= "$DNASAVER" --show F </dev/null >/dev/null 2>"$WORK/err" &
 pid=$!
 pids+=("$pid")
-found=
-# Generous: on a loaded machine a window may take seconds to appear.
-until_=$((SECONDS + 30))
-while [ $SECONDS -lt $until_ ]; do
-  found=$(xdotool search --onlyvisible --pid "$pid" --name '^dnasaver$' 2>/dev/null | head -1)
-  [ -n "$found" ] && break
-  sleep 0.1
-done
+found=$(window_of 30 "$pid")
 [ -n "$found" ] && pass "an empty XSCREENSAVER_WINDOW counts as unset" || fail "empty XSCREENSAVER_WINDOW: no window of its own"
 kill -TERM "$pid"
 ended "$pid" 5
@@ -192,14 +160,7 @@ ended "$pid" 5
 "$DNASAVER" -window --show F </dev/null >/dev/null 2>"$WORK/err" &
 pid=$!
 pids+=("$pid")
-found=
-# Generous: on a loaded machine a window may take seconds to appear.
-until_=$((SECONDS + 30))
-while [ $SECONDS -lt $until_ ]; do
-  found=$(xdotool search --onlyvisible --pid "$pid" --name '^dnasaver$' 2>/dev/null | head -1)
-  [ -n "$found" ] && break
-  sleep 0.1
-done
+found=$(window_of 30 "$pid")
 [ -n "$found" ] && pass "-window: a window of its own" || fail "-window: no window, '$(cat "$WORK/err")'"
 kill -TERM "$pid"
 ended "$pid" 5

@@ -11,23 +11,9 @@ PART=$1
 DNASAVER=$(realpath "$2")
 HELPER=$(realpath "$3")
 WORK=$(mktemp -d)
-pids=()
-# Only what this script started and has not yet waited for: once waited for, a
-# child's number may belong to somebody else's process.
-cleanup() { for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null; done; rm -rf "$WORK"; }
-forget() {
-  local kept=() p
-  for p in "${pids[@]}"; do [ "$p" = "$1" ] || kept+=("$p"); done
-  pids=("${kept[@]}")
-}
-trap cleanup EXIT
 failures=0
 source "$(dirname "$0")/lib.sh"
-[ -n "${DISPLAY:-}" ] || { echo "FAIL: no DISPLAY; run this under xvfb-run"; exit 1; }
-# Under the sanitizers: the system's D-Bus library, which SDL uses, keeps a buffer
-# to the end; only leaks through it are let pass.
-printf 'leak:libdbus-1.so\n' >"$WORK/lsan.supp"
-export LSAN_OPTIONS="suppressions=$WORK/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+source "$(dirname "$0")/x_lib.sh"
 
 # start [VARIABLE=VALUE ...] -- ARGUMENTS: the program in the background, no terminal; sets pid.
 start() {
@@ -37,28 +23,6 @@ start() {
   env "${vars[@]}" "$DNASAVER" "$@" </dev/null >"$WORK/out" 2>"$WORK/err" &
   pid=$!
   pids+=("$pid")
-}
-# ended PID SECONDS: sets status to the program's status once it has ended, or "running".
-ended() {
-  local deadline=$((SECONDS + $2))
-  status=running
-  while kill -0 "$1" 2>/dev/null; do
-    [ $SECONDS -ge "$deadline" ] && return
-    sleep 0.1
-  done
-  wait "$1"
-  status=$?
-  forget "$1"
-}
-# window_of SECONDS: the id of the program's window, once it is mapped.
-window_of() {
-  local deadline=$((SECONDS + $1)) id
-  while [ $SECONDS -le "$deadline" ]; do
-    id=$(xdotool search --onlyvisible --name '^dnasaver$' 2>/dev/null | head -1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
 }
 # colours_of WINDOW: the picture's pixel count per VGA colour ("colour N COUNT").
 colours_of() { xwd -silent -id "$1" >"$WORK/shot.xwd" 2>/dev/null && "$HELPER" colours "$WORK/shot.xwd"; }

@@ -1,0 +1,45 @@
+# What the scripts that run the program on an X server share, sourced after lib.sh.
+# Each script sets WORK (a folder of its own) first; this keeps the programs it
+# starts in `pids` and ends them with it.
+
+# Only what the script started and has not yet waited for: once waited for, a
+# child's number may belong to somebody else's process.
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null; done; rm -rf "$WORK"; }
+trap cleanup EXIT
+# forget PID: a child that has been waited for.
+forget() {
+  local kept=() p
+  for p in "${pids[@]}"; do [ "$p" = "$1" ] || kept+=("$p"); done
+  pids=("${kept[@]}")
+}
+# ended PID SECONDS: sets status to the child's status once it has ended, or "running".
+ended() {
+  local deadline=$((SECONDS + $2))
+  status=running
+  while kill -0 "$1" 2>/dev/null; do
+    [ $SECONDS -ge "$deadline" ] && return
+    sleep 0.1
+  done
+  wait "$1"
+  status=$?
+  forget "$1"
+}
+# window_of SECONDS [PID]: the id of the program's window (PID's, when given), once
+# it is mapped. On a loaded machine a window may take seconds to appear.
+window_of() {
+  local deadline=$((SECONDS + $1)) id by_pid=()
+  [ -n "${2:-}" ] && by_pid=(--pid "$2")
+  while [ $SECONDS -le "$deadline" ]; do
+    id=$(xdotool search --onlyvisible "${by_pid[@]}" --name '^dnasaver$' 2>/dev/null | head -1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+[ -n "${DISPLAY:-}" ] || { echo "FAIL: no DISPLAY; run this under xvfb-run"; exit 1; }
+# Under the sanitizers: the system's D-Bus library, which SDL uses, keeps a buffer
+# to the end; only leaks through it are let pass, and not counted as output on stderr.
+printf 'leak:libdbus-1.so\n' >"$WORK/lsan.supp"
+export LSAN_OPTIONS="suppressions=$WORK/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
