@@ -1,7 +1,8 @@
 // dnasaver on a terminal that takes its output slowly: a pseudo-terminal read at
 // 2 kB a second, as a slow link would. The program must not queue frames for it:
 // Escape in shows A and D ends the program within 100 ms and the time one frame
-// takes to go out, and the terminal is left showing a whole frame of the picture.
+// takes to go out, and the terminal is left showing a whole frame of the picture;
+// Ctrl+Z lets the terminal take the frame under way whole first.
 // Usage: slow_terminal PATH_TO_DNASAVER
 #include <poll.h>
 #include <pty.h>
@@ -33,36 +34,78 @@ double Now() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
+// Follows the terminal's parser through escape sequences and UTF-8, counting the
+// sequences cut short: an escape that comes while another sequence is still open.
+struct SequenceCheck {
+  enum class State { kGround, kEscape, kControl, kCharset } state = State::kGround;
+  int utf8_left = 0;
+  int cut = 0;
+
+  void Feed(unsigned char byte) {
+    if (byte == 0x1B) {
+      if (state != State::kGround || utf8_left > 0) ++cut;
+      state = State::kEscape;
+      utf8_left = 0;
+      return;
+    }
+    switch (state) {
+      case State::kEscape:
+        state = byte == '[' ? State::kControl
+                : (byte == '(' || byte == ')') ? State::kCharset
+                                               : State::kGround;
+        return;
+      case State::kControl:
+        if (byte >= 0x40 && byte <= 0x7E) state = State::kGround;
+        return;
+      case State::kCharset: state = State::kGround; return;
+      case State::kGround: break;
+    }
+    if (utf8_left > 0) {
+      if ((byte & 0xC0) == 0x80) {
+        --utf8_left;
+        return;
+      }
+      ++cut;
+      utf8_left = 0;
+    }
+    if (byte >= 0xC0 && byte < 0xF8) utf8_left = byte < 0xE0 ? 1 : byte < 0xF0 ? 2 : 3;
+  }
+};
+
 struct Slow {
   pid_t pid = -1;
   int master = -1;
   double begun = 0;
   double taken = 0;
   std::string seen;  // what was read, the last 64 kB of it
+  SequenceCheck sequences;  // of all that was read
   int status = -1;
 
   // Reads at the rate, never ahead of it, for `seconds` or until `text` was read.
+  // Once the child has ended, what it left in the terminal is read at once.
   bool Read(double seconds, const char* text = nullptr) {
     const double end = Now() + seconds;
     while (Now() < end) {
       if (text != nullptr && seen.find(text) != std::string::npos) return true;
-      if (Ended()) return text == nullptr;
+      if (Ended() && (text == nullptr || !Take(65536))) return text == nullptr;
       const double allowed = (Now() - begun) * kBytesPerSecond - taken;
-      if (allowed >= 1) {
-        char buffer[4096];
-        pollfd p{master, POLLIN, 0};
-        if (poll(&p, 1, 0) > 0) {
-          const ssize_t n = read(master, buffer, std::min(sizeof buffer, static_cast<std::size_t>(allowed)));
-          if (n > 0) {
-            taken += static_cast<double>(n);
-            seen.append(buffer, static_cast<std::size_t>(n));
-            if (seen.size() > 65536) seen.erase(0, seen.size() - 32768);
-          }
-        }
-      }
+      if (allowed >= 1) Take(static_cast<std::size_t>(allowed));
       usleep(2000);
     }
     return text == nullptr;
+  }
+  // Reads up to `most` bytes that are there now; whether any were.
+  bool Take(std::size_t most) {
+    char buffer[4096];
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0) return false;
+    const ssize_t n = read(master, buffer, std::min(sizeof buffer, most));
+    if (n <= 0) return false;
+    taken += static_cast<double>(n);
+    seen.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t i = 0; i < n; ++i) sequences.Feed(static_cast<unsigned char>(buffer[i]));
+    if (seen.size() > 65536) seen.erase(0, seen.size() - 32768);
+    return true;
   }
   bool Ended() {
     if (status >= 0) return true;
@@ -80,8 +123,8 @@ void Check(bool ok, const std::string& what) {
   if (!ok) ++failures;
 }
 
-void RunShow(const char* path, char show) {
-  Slow slow;
+// Starts `argv` on a slow 80x25 terminal of its own.
+void Start(Slow& slow, const char* const* argv) {
   winsize size{};
   size.ws_row = 25;
   size.ws_col = 80;
@@ -93,10 +136,16 @@ void RunShow(const char* path, char show) {
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("XSCREENSAVER_WINDOW");
     unsetenv("COLORTERM");
-    execl(path, path, static_cast<char*>(nullptr));
+    execv(argv[0], const_cast<char* const*>(argv));
     _exit(127);
   }
   slow.begun = Now();
+}
+
+void RunShow(const char* path, char show) {
+  Slow slow;
+  const char* const argv[] = {path, nullptr};
+  Start(slow, argv);
   const std::string name(1, static_cast<char>(show - 'a' + 'A'));
   if (!slow.Read(20, "HELIXOMARVENTIS")) {
     Check(false, "show " + name + ": the intro never came");
@@ -125,6 +174,40 @@ void RunShow(const char* path, char show) {
   close(slow.master);
 }
 
+// Ctrl+Z in show D (its frames are mostly sequences), from a shell with job control,
+// then `fg` and Escape: the frame
+// the terminal was taking goes out whole before the program gives the terminal to the
+// shell, so that nothing the program or the shell sends after it lands inside one of
+// its sequences.
+void StopAndContinue(const char* path) {
+  Slow slow;
+  const char* const argv[] = {"/bin/bash", "-c",
+                              "set -m; \"$0\"; echo \"job stopped: $?\"; fg >/dev/null; echo \"job ended: $?\"",
+                              path, nullptr};
+  Start(slow, argv);
+  const bool started = slow.Read(20, "HELIXOMARVENTIS");
+  slow.Type(" ");
+  const bool menu = started && slow.Read(20, "Quentarbloom");
+  slow.Type("d");
+  slow.Read(6);
+  slow.Type("\x1a");
+  const bool stopped = menu && slow.Read(40, "job stopped: 148");
+  Check(stopped, "Ctrl+Z on a slow terminal: the program stopped and the shell went on");
+  char line[160];
+  std::snprintf(line, sizeof line, "Ctrl+Z on a slow terminal: no sequence cut short (%d were)",
+                slow.sequences.cut);
+  Check(stopped && slow.sequences.cut == 0, line);
+  slow.Read(8);  // continued: the whole picture again, through the slow terminal
+  slow.Type("\x1b");
+  const bool ended = stopped && slow.Read(40, "job ended: 0");
+  Check(ended, "after fg, Escape ends it with status 0");
+  if (!ended) std::printf("--- the terminal's last bytes:\n%s\n", slow.seen.substr(slow.seen.size() > 600 ? slow.seen.size() - 600 : 0).c_str());
+  Check(slow.sequences.cut == 0, "after fg: no sequence cut short");
+  kill(slow.pid, SIGKILL);
+  waitpid(slow.pid, nullptr, 0);
+  close(slow.master);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -134,6 +217,7 @@ int main(int argc, char** argv) {
   }
   RunShow(argv[1], 'a');
   RunShow(argv[1], 'd');
+  StopAndContinue(argv[1]);
   std::printf("%d failure(s)\n", failures);
   return failures == 0 ? 0 : 1;
 }

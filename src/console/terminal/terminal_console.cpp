@@ -151,6 +151,7 @@ namespace {
 // program goes on as if Ctrl+Z had not been pressed.
 void StopForShell(TerminalConsole::Impl& m) {
   if (terminal::ProcessGroupOrphaned()) return;
+  terminal::SendRestOfFrame(m);
   std::fflush(stdout);
   winsize size{};
   const int rows =

@@ -116,6 +116,13 @@ void Render(TerminalConsole::Impl& m, const Screen& screen) {
   SendSome(m);
 }
 
+void SendRestOfFrame(TerminalConsole::Impl& m) {
+  if (!FramePending(m)) return;
+  WriteAllRetrying(m.out, m.frame.data() + m.sent, m.frame.size() - m.sent);
+  m.frame.clear();
+  m.sent = 0;
+}
+
 void FinishDrawing(TerminalConsole::Impl& m, const Screen& screen) {
   // One frame's wait at most: the rest of the one under way, or the last picture. A
   // terminal that was slow to take the last frame keeps it: it is a whole frame of the

@@ -28,6 +28,9 @@ void Render(TerminalConsole::Impl& m, const Screen& screen);
 
 // Whether part of a frame waits for the terminal to take it.
 bool FramePending(const TerminalConsole::Impl& m);
+// Waits until the terminal has taken the rest of the frame under way: a frame cut
+// short could leave the terminal inside one of its sequences, for whatever comes next.
+void SendRestOfFrame(TerminalConsole::Impl& m);
 
 // Gives the terminal back: the frame under way finished, or else, unless the
 // terminal was slow to take the last one, the model's last picture; then the
