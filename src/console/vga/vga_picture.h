@@ -29,6 +29,10 @@ enum class BlinkPhase { kOn, kOff };
 // twice a second on and off, every blinking cell in step.
 inline constexpr std::int64_t kBlinkPhaseNs = 16 * 1'000'000'000LL / 70;
 BlinkPhase BlinkPhaseAt(std::int64_t ns_since_start);
+// When the phase after the one at `ns_since_start` begins, counted the same way.
+inline std::int64_t NextBlinkPhaseNs(std::int64_t ns_since_start) {
+  return (ns_since_start / kBlinkPhaseNs + 1) * kBlinkPhaseNs;
+}
 
 // The line-drawing characters carry their eighth pixel column on into the ninth, so
 // that horizontal lines and corners join from cell to cell; every other character

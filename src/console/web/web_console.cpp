@@ -129,8 +129,7 @@ void WebConsole::WaitUntil(std::int64_t deadline_ns) {
     std::int64_t until = deadline_ns;
     if (!hidden) {
       if (m.picture.HasVisibleBlink()) {
-        const std::int64_t since = now - StartNs();
-        until = std::min(until, StartNs() + (since / kBlinkPhaseNs + 1) * kBlinkPhaseNs);
+        until = std::min(until, StartNs() + NextBlinkPhaseNs(now - StartNs()));
       }
       if (sounding) until = std::min(until, now + kSoundWakeNs);
     }

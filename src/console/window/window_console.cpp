@@ -483,8 +483,7 @@ void WindowConsole::WaitUntil(std::int64_t deadline_ns) {
     if (WaitOver(now, deadline_ns)) break;
     std::int64_t until = deadline_ns;
     if (m.picture->HasVisibleBlink()) {
-      const std::int64_t since = now - StartNs();
-      until = std::min(until, StartNs() + (since / kBlinkPhaseNs + 1) * kBlinkPhaseNs);
+      until = std::min(until, StartNs() + NextBlinkPhaseNs(now - StartNs()));
     }
     if (m.frame_waiting) until = std::min(until, m.NextPresentNs());
     if (m.handed_over) {
