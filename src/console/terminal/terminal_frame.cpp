@@ -123,11 +123,11 @@ FrameBuilder::FrameBuilder(DrawingStrings strings)
     const std::string& bytes = s_.glyph[c];
     Glyph& glyph = glyphs_[c];
     // UTF-8 takes at most four bytes a character; anything longer is no character.
-    glyph.size = static_cast<std::uint8_t>(bytes.size() <= sizeof glyph.bytes ? bytes.size() : 1);
     if (bytes.size() <= sizeof glyph.bytes) {
-      bytes.copy(glyph.bytes, bytes.size());
+      glyph.size = static_cast<std::uint8_t>(bytes.copy(glyph.bytes, bytes.size()));
     } else {
       glyph.bytes[0] = '?';
+      glyph.size = 1;
     }
   }
 }
