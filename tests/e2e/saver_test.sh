@@ -6,12 +6,8 @@
 # message box for a user started from a menu, and which threads take the signals.
 # Usage (under xvfb-run): saver_test.sh PATH_TO_DNASAVER PATH_TO_X_HELPER [SETTINGS_XML]
 set -u
-export LC_ALL=C.UTF-8
-unset WAYLAND_DISPLAY XSCREENSAVER_WINDOW SDL_VIDEODRIVER
-export SDL_AUDIODRIVER=dummy
 DNASAVER=$(realpath "$1")
 HELPER=$(realpath "$2")
-WORK=$(mktemp -d)
 failures=0
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/x_lib.sh"

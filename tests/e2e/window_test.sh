@@ -4,13 +4,9 @@
 # makes a window to hand over and closes windows as a window manager would.
 # Usage (under xvfb-run): window_test.sh own|handed-over PATH_TO_DNASAVER PATH_TO_X_HELPER
 set -u
-export LC_ALL=C.UTF-8
-unset WAYLAND_DISPLAY XSCREENSAVER_WINDOW
-export SDL_AUDIODRIVER=dummy
 PART=$1
 DNASAVER=$(realpath "$2")
 HELPER=$(realpath "$3")
-WORK=$(mktemp -d)
 failures=0
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/x_lib.sh"

@@ -1,6 +1,12 @@
-# What the scripts that run the program on an X server share, sourced after lib.sh.
-# Each script sets WORK (a folder of its own) first; this keeps the programs it
-# starts in `pids` and ends them with it.
+# What the scripts that run the program on an X server share, sourced after lib.sh:
+# the environment every run starts from, a work folder (WORK), and the programs the
+# script starts, kept in `pids` and ended with it.
+
+export LC_ALL=C.UTF-8
+# SDL chooses X itself; sound goes nowhere.
+unset WAYLAND_DISPLAY XSCREENSAVER_WINDOW SDL_VIDEODRIVER
+export SDL_AUDIODRIVER=dummy
+WORK=$(mktemp -d)
 
 # Only what the script started and has not yet waited for: once waited for, a
 # child's number may belong to somebody else's process.
