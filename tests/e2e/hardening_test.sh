@@ -73,14 +73,6 @@ run_in() {  # NAME [VARIABLE=VALUE ...]: starts the program in the pane's shell
   rm -f "$WORK/$name.status" "$WORK/$name.status.pid"
   tm send-keys -t "$name" "$* perl $WORK/report $WORK/$name.status $DNASAVER" Enter
 }
-status_of() {  # NAME SECONDS: the status line, once there is one
-  local deadline=$((SECONDS + $2))
-  while [ $SECONDS -le $deadline ]; do
-    [ -s "$WORK/$1.status" ] && { cut -d' ' -f1 "$WORK/$1.status"; return 0; }
-    sleep 0.1
-  done
-  echo "status=none"
-}
 core_of() { cut -d' ' -f2 "$WORK/$1.status" 2>/dev/null; }
 cpu_ticks() { awk '{print $14 + $15}' /proc/"$1"/stat; }  # PID: user and system time so far
 pid_in() { pid_from "$WORK/$1.status.pid"; }  # NAME: the program run_in started in the pane

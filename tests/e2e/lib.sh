@@ -29,3 +29,13 @@ pid_from() {  # PIDFILE [SECONDS]: the PID written there, once it is
   return 1
 }
 state_of() { sed 's/.*) //' /proc/"$1"/stat 2>/dev/null | cut -d' ' -f1; }  # PID: R, S, T...
+# NAME SECONDS: "status=N", the first word of $WORK/NAME.status once the run that
+# writes it has ended, or "status=none".
+status_of() {
+  local deadline=$((SECONDS + $2))
+  while [ $SECONDS -le $deadline ]; do
+    [ -s "$WORK/$1.status" ] && { cut -d' ' -f1 "$WORK/$1.status"; return 0; }
+    sleep 0.1
+  done
+  echo "status=none"
+}

@@ -52,14 +52,6 @@ wait_state() {  # PID STATE SECONDS: until the process is in STATE (T: stopped; 
   done
   return 1
 }
-status_of() {  # NAME SECONDS: the status line the shell wrote once the program ended
-  local deadline=$((SECONDS + $2))
-  while [ $SECONDS -le $deadline ]; do
-    [ -s "$WORK/$1.status" ] && { cat "$WORK/$1.status"; return 0; }
-    sleep 0.1
-  done
-  echo "status=none"
-}
 gone_from_screen() {  # PANE TEXT SECONDS: until the pane no longer shows TEXT
   local deadline=$((SECONDS + $3))
   while [ $SECONDS -le $deadline ]; do

@@ -34,14 +34,6 @@ loads_audio() {  # NAME: whether the pane's program has the audio library loaded
   local pid
   pid=$(pid_from "$WORK/$1.pid") && grep -q libSDL2 /proc/"$pid"/maps
 }
-status_of() {  # NAME SECONDS
-  local deadline=$((SECONDS + $2))
-  while [ $SECONDS -le $deadline ]; do
-    [ -s "$WORK/$1.status" ] && { cat "$WORK/$1.status"; return 0; }
-    sleep 0.1
-  done
-  echo "status=none"
-}
 terminal_is_sane() {  # NAME: echo and line editing are back and the cursor shows
   tm send-keys -t "$1" "stty -a | tr ' ' '\n' | grep -xE -- '-?(echo|icanon)' | tr '\n' ' ' > $WORK/$1.stty" Enter
   sleep 0.5
