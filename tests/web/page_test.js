@@ -149,6 +149,32 @@ async function showF(browser, url) {
   await page.browserContext().close();
 }
 
+// ?show= values: a letter from A to F in either case starts that show with no line
+// under the picture; anything else gives the menu, as no value does, and the line
+// names the value (as text: nothing of it is taken as markup).
+async function showValues(browser, url) {
+  const cases = [
+    { value: 'f', show: true },
+    { value: 'G', show: false },
+    { value: 'AB', show: false },
+    { value: '', show: false },
+    { value: '<i>c</i>', show: false },
+  ];
+  await Promise.all(cases.map(async ({ value, show }) => {
+    const page = await openPage(browser);
+    await page.goto(`${url}?show=${encodeURIComponent(value)}`);
+    await installReaders(page);
+    const differ = show ? await waitForPicture(page, ['box-f-0.rgb', 'box-f-1.rgb', 'box-f-2.rgb'], 15000)
+                        : await waitForPicture(page, 'menu.rgb', 9000);
+    const status = await page.evaluate(() => document.getElementById('status').textContent);
+    const italic = await page.evaluate(() => document.querySelector('#status i') !== null);
+    const said = show ? status === '' : status.includes(`"${value}"`) && /A to F/.test(status) && !italic;
+    check(`?show=${value}: ${show ? 'show F, no line' : 'the menu, and a line naming the value'}`,
+          said && differ === 0, `"${status}", ${differ} pixels from the ${show ? 'box' : 'menu'}`);
+    await page.browserContext().close();
+  }));
+}
+
 // ?show=C: silent until the first key, then show C's tones, recorded as the page hands
 // them to Web Audio, in the model's order; then the Esc button ends the show.
 async function showC(browser, url) {
@@ -265,6 +291,8 @@ async function showA(browser, url) {
   try {
     await Promise.all([menuAndShowD(browser, server.url), showF(browser, server.url),
                        showC(browser, server.url), showA(browser, server.url)]);
+    // Afterwards, so that its pages do not crowd the timings above.
+    await showValues(browser, server.url);
   } catch (error) {
     check('the browser test ran to its end', false, error.stack);
   } finally {

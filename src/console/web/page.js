@@ -35,6 +35,10 @@ var DnaPage = (function () {
       return;
     }
     frameDue = time - frameDue > FRAME_MS ? time + FRAME_MS : frameDue + FRAME_MS;
+    putDirty();
+  }
+  function putDirty() {
+    if (dirty === null) return;
     context.putImageData(image, 0, 0, dirty.x0, dirty.y0, dirty.x1 - dirty.x0, dirty.y1 - dirty.y0);
     dirty = null;
     stats.frames++;
@@ -164,11 +168,21 @@ var DnaPage = (function () {
   }
 
   // ------------------------------------------------------------ the rest
+  // ?show=X starts show X after the intro, as --show X does; a value that names no
+  // show gives the menu, as no value does, and the line under the picture says so.
   function showParam() {
     var show = new URLSearchParams(location.search).get('show');
-    return show !== null && /^[A-Fa-f]$/.test(show) ? show.toUpperCase().charCodeAt(0) : 0;
+    if (show === null) return 0;
+    if (/^[A-Fa-f]$/.test(show)) return show.toUpperCase().charCodeAt(0);
+    var shown = show.length > 24 ? show.slice(0, 24) + '\u2026' : show;
+    status.textContent = 'show=' + JSON.stringify(shown) + ' in the address names no show ' +
+                         '(a letter from A to F): the menu is shown instead.';
+    return 0;
   }
+  // The show's last picture goes on the canvas now, not at the next animation frame:
+  // once the page says the show has ended, nothing changes the canvas any more.
   function ended(message) {
+    putDirty();
     stats.ended = true;
     status.textContent = message;
   }
