@@ -24,13 +24,16 @@ constexpr int kDirectColours = 1 << 24;
 
 }  // namespace
 
-bool SaysTrueColour(const char* colorterm, const char* term, const char* tmux) {
+bool SaysTrueColour(const char* colorterm, const char* term, const char* tmux, const char* sty) {
   if (colorterm == nullptr) return false;
   const std::string_view says(colorterm);
   if (says != "truecolor" && says != "24bit") return false;
+  auto set = [](const char* variable) { return variable != nullptr && *variable != '\0'; };
+  // GNU screen names its session in STY, also for a tmux run inside it, whose
+  // output still passes through screen.
+  if (set(sty)) return false;
   const bool in_screen = term != nullptr && std::string_view(term).starts_with("screen");
-  const bool in_tmux = tmux != nullptr && *tmux != '\0';
-  return !in_screen || in_tmux;
+  return !in_screen || set(tmux);
 }
 
 ColourDepth ColourDepthFor(bool has_colours, int colours, bool rgb, bool true_colour) {

@@ -20,9 +20,10 @@ enum class ColourDepth {
 
 // Whether the terminal says it takes 24-bit colour whatever its TERM: COLORTERM is
 // "truecolor" or "24bit". GNU screen passes the variable through from the terminal
-// outside it but drops such colours, so a TERM of screen's family outside tmux says
-// nothing. Null pointers stand for unset variables.
-bool SaysTrueColour(const char* colorterm, const char* term, const char* tmux);
+// outside it but drops such colours, so it says nothing where screen is anywhere on
+// the way: STY set (screen's session, inherited by a tmux inside it too), or a TERM
+// of screen's family outside tmux. Null pointers stand for unset variables.
+bool SaysTrueColour(const char* colorterm, const char* term, const char* tmux, const char* sty);
 
 // `colours` is the entry's colour count, `rgb` whether it has the RGB capability,
 // `true_colour` what SaysTrueColour found; it counts only for an entry with colours.

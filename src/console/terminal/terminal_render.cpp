@@ -79,7 +79,8 @@ bool CappedSize(int& height, int& width) {
 
 void StartDrawing(TerminalConsole::Impl& m) {
   const bool true_colour =
-      SaysTrueColour(std::getenv("COLORTERM"), std::getenv("TERM"), std::getenv("TMUX"));
+      SaysTrueColour(std::getenv("COLORTERM"), std::getenv("TERM"), std::getenv("TMUX"),
+                     std::getenv("STY"));
   m.depth = ColourDepthFor(HasColours(), Number("colors"), HasRgbCapability(), true_colour);
   m.builder = FrameBuilder(StringsFromTerminfo(m.depth, m.utf8));
   int height = 0;

@@ -38,36 +38,47 @@ TEST(Palette, DepthFromTheTerminfoEntry) {
 }
 
 // COLORTERM's convention, and GNU screen, which passes the variable on from the
-// terminal outside it but drops 24-bit colours.
+// terminal outside it but drops 24-bit colours: its STY says so wherever it is on the
+// way, also under a tmux started inside it.
 TEST(Palette, TrueColourFromTheEnvironment) {
   struct Case {
     const char* colorterm;
     const char* term;
     const char* tmux;
+    const char* sty;
     bool want;
   };
+  const char* const tmux = "tmux-socket,1234,0";
+  const char* const sty = "4321.pts-0.host";
   const Case cases[] = {
-      {"truecolor", "xterm-256color", nullptr, true},
-      {"24bit", "xterm-256color", nullptr, true},
-      {"truecolor", "xterm", nullptr, true},
-      {"truecolor", "tmux-256color", "tmux-socket,1234,0", true},
-      {"truecolor", "screen-256color", "tmux-socket,1234,0", true},  // tmux's old TERM
-      {"truecolor", "screen", "tmux-socket,1234,0", true},
-      {"truecolor", "screen-256color", nullptr, false},  // GNU screen
-      {"truecolor", "screen", nullptr, false},
-      {"truecolor", "screen.xterm-256color", "", false},
-      {"24bit", "screen", nullptr, false},
-      {nullptr, "xterm-256color", nullptr, false},
-      {"", "xterm-256color", nullptr, false},
-      {"yes", "xterm-256color", nullptr, false},
-      {"TRUECOLOR", "xterm-256color", nullptr, false},
-      {"truecolour", "xterm-256color", nullptr, false},
-      {"truecolor", nullptr, nullptr, true},
+      {"truecolor", "xterm-256color", nullptr, nullptr, true},
+      {"24bit", "xterm-256color", nullptr, nullptr, true},
+      {"truecolor", "xterm", nullptr, nullptr, true},
+      {"truecolor", "tmux-256color", tmux, nullptr, true},
+      {"truecolor", "screen-256color", tmux, nullptr, true},  // tmux's old TERM
+      {"truecolor", "screen", tmux, nullptr, true},
+      {"truecolor", "screen-256color", nullptr, nullptr, false},  // GNU screen
+      {"truecolor", "screen", nullptr, nullptr, false},
+      {"truecolor", "screen.xterm-256color", "", nullptr, false},
+      {"24bit", "screen", nullptr, nullptr, false},
+      {"truecolor", "screen", nullptr, sty, false},
+      // tmux inside GNU screen: tmux's own TERM, and TMUX, yet screen still draws it.
+      {"truecolor", "tmux-256color", tmux, sty, false},
+      {"truecolor", "screen-256color", tmux, sty, false},
+      {"24bit", "xterm-256color", nullptr, sty, false},  // a TERM set by hand in screen
+      {"truecolor", "xterm-256color", nullptr, "", true},
+      {nullptr, "xterm-256color", nullptr, nullptr, false},
+      {"", "xterm-256color", nullptr, nullptr, false},
+      {"yes", "xterm-256color", nullptr, nullptr, false},
+      {"TRUECOLOR", "xterm-256color", nullptr, nullptr, false},
+      {"truecolour", "xterm-256color", nullptr, nullptr, false},
+      {"truecolor", nullptr, nullptr, nullptr, true},
   };
+  auto shown = [](const char* value) { return value ? value : "(unset)"; };
   for (const Case& c : cases) {
-    EXPECT_EQ(SaysTrueColour(c.colorterm, c.term, c.tmux), c.want)
-        << "COLORTERM=" << (c.colorterm ? c.colorterm : "(unset)") << " TERM=" << (c.term ? c.term : "(unset)")
-        << " TMUX=" << (c.tmux ? c.tmux : "(unset)");
+    EXPECT_EQ(SaysTrueColour(c.colorterm, c.term, c.tmux, c.sty), c.want)
+        << "COLORTERM=" << shown(c.colorterm) << " TERM=" << shown(c.term)
+        << " TMUX=" << shown(c.tmux) << " STY=" << shown(c.sty);
   }
 }
 
