@@ -60,6 +60,19 @@ gone_from_screen() {  # PANE TEXT SECONDS: until the pane no longer shows TEXT
   done
   return 1
 }
+# While the program is stopped the shell has its terminal: line editing, echo and a
+# visible cursor.
+given_back() {  # PANE WHAT
+  rm -f "$WORK/$1.stty"
+  tm send-keys -t "$1" "stty -a | tr ' ' '\n' | grep -xE -- '-?(echo|icanon)' | tr '\n' ' ' > $WORK/$1.new; mv $WORK/$1.new $WORK/$1.stty" Enter
+  for _ in $(seq 50); do [ -e "$WORK/$1.stty" ] && break; sleep 0.1; done
+  if [ "$(cat "$WORK/$1.stty" 2>/dev/null)" = "icanon echo " ] &&
+     [ "$(tm display -p -t "$1" '#{cursor_flag}')" = 1 ]; then
+    pass "$2: the shell's modes and a visible cursor"
+  else
+    fail "$2: stty '$(cat "$WORK/$1.stty" 2>/dev/null)', cursor $(tm display -p -t "$1" '#{cursor_flag}')"
+  fi
+}
 # A stop ends the shell's command line there (with status 148): `fg` writes the
 # status the program then ends with.
 continue_in() { tm send-keys -t "$1" "fg; echo \"status=\$?\" > $WORK/$1.status" Enter; }  # PANE
@@ -101,15 +114,7 @@ if wait_for intro "THE HELIXOMARVENTIS!" 5 >/dev/null; then
   tm send-keys -t intro C-z
   if wait_state "$pid" T 3 && wait_for intro "Stopped" 3 >/dev/null; then
     pass "Ctrl+Z in the intro stops the program"
-    # While it is stopped the shell has its terminal: line editing, echo, the cursor.
-    tm send-keys -t intro "stty -a | tr ' ' '\n' | grep -xE -- '-?(echo|icanon)' | tr '\n' ' ' > $WORK/intro.stty" Enter
-    sleep 0.5
-    if [ "$(cat "$WORK/intro.stty" 2>/dev/null)" = "icanon echo " ] &&
-       [ "$(tm display -p -t intro '#{cursor_flag}')" = 1 ]; then
-      pass "stopped: the shell's modes and a visible cursor"
-    else
-      fail "stopped: stty '$(cat "$WORK/intro.stty" 2>/dev/null)', cursor $(tm display -p -t intro '#{cursor_flag}')"
-    fi
+    given_back intro "stopped in the intro"
     continue_in intro
     if wait_state "$pid" '!T' 3 && wait_for intro "THE HELIXOMARVENTIS!" 3 >/dev/null &&
        gone_from_screen intro "Stopped" 3; then
@@ -122,7 +127,17 @@ if wait_for intro "THE HELIXOMARVENTIS!" 5 >/dev/null; then
     fail "Ctrl+Z in the intro: state $(state_of "$pid")"; screen_of intro
   fi
   if wait_for intro "F. Quentarbloom" 8 >/dev/null; then
-    why=$(stop_and_continue intro "$pid") && pass "Ctrl+Z at the menu" || fail "Ctrl+Z at the menu: $why"
+    # A second stop in the same run: the program's own handler is back after the first.
+    tm send-keys -t intro C-z
+    if wait_state "$pid" T 3 && wait_for intro "Stopped" 3 >/dev/null; then
+      given_back intro "stopped again, at the menu"
+      continue_in intro
+      wait_state "$pid" '!T' 3 && gone_from_screen intro "Stopped" 3 && pass "Ctrl+Z at the menu, and fg" \
+        || { fail "fg at the menu"; screen_of intro; }
+      [ "$(tm display -p -t intro '#{cursor_flag}')" = 0 ] || fail "fg at the menu: the cursor shows"
+    else
+      fail "the second Ctrl+Z, at the menu: state $(state_of "$pid")"; screen_of intro
+    fi
     tm send-keys -t intro Escape z
     sleep 0.3
     screen_of intro | grep -qF "A. Version 1 (fast)" && pass "the menu still takes keys after fg" \
@@ -205,12 +220,26 @@ tm new-session -d -s orphan -x 80 -y 25 "exec perl $WORK/orphan.pl $WORK/orphan.
 pid=$(pid_from "$WORK/orphan.pid" 5)
 if [ -n "$pid" ] && wait_for orphan "Loading data..." 10 >/dev/null; then
   echo "orphaned: parent $(sed 's/.*) //' /proc/"$pid"/stat | cut -d' ' -f2), group $(sed 's/.*) //' /proc/"$pid"/stat | cut -d' ' -f3)"
+  # What reaches the pane from just before Ctrl+Z on: no give-back (the cursor shown)
+  # and no redraw (a whole frame starts with a clear), only the stream's own frames.
+  for _ in $(seq 100); do screen_of orphan | grep -qE '^[ACGT]{80}$' && break; sleep 0.2; done
+  tm pipe-pane -t orphan -O "cat > $WORK/orphan.out"
+  sleep 0.5
   tm send-keys -t orphan C-z
   if wait_state "$pid" T 2; then
     fail "orphaned: Ctrl+Z stopped a program that no shell could continue"
     kill -CONT "$pid"
   else
     pass "orphaned: Ctrl+Z ignored"
+  fi
+  tm pipe-pane -t orphan
+  show_cursor=$(tput -T tmux-256color cnorm) clear=$(tput -T tmux-256color clear)
+  if [ ! -s "$WORK/orphan.out" ]; then
+    fail "orphaned: nothing of the stream recorded"
+  elif grep -qF -- "$show_cursor" "$WORK/orphan.out" || grep -qF -- "$clear" "$WORK/orphan.out"; then
+    fail "orphaned: Ctrl+Z gave the terminal back or redrew it"
+  else
+    pass "orphaned: nothing given back or redrawn ($(wc -c <"$WORK/orphan.out") bytes of frames)"
   fi
   tm send-keys -t orphan Escape
   for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
