@@ -57,6 +57,20 @@ fi
 "$DNASAVER" --help >"$WORK/help" && grep -q Usage "$WORK/help" && pass "--help" || fail "--help"
 "$DNASAVER" --version | grep -q '^dnasaver [0-9]' && pass "--version" || fail "--version"
 "$DNASAVER" --bogus 2>/dev/null; [ $? -eq 2 ] && pass "unknown argument: status 2" || fail "unknown argument"
+# An SDL2 that cannot be loaded, or lacks a function: the loader's reason is said.
+mkdir -p "$WORK/sdl-junk" "$WORK/sdl-empty"
+echo junk >"$WORK/sdl-junk/libSDL2-2.0.so.0"
+: >"$WORK/empty.c"
+if cc -shared -fPIC -o "$WORK/sdl-empty/libSDL2-2.0.so.0" "$WORK/empty.c" 2>/dev/null; then
+  for case in "sdl-junk:file too short" "sdl-empty:has no SDL_"; do
+    DISPLAY=:0 LD_LIBRARY_PATH="$WORK/${case%%:*}" "$DNASAVER" --window </dev/null 2>"$WORK/err"; code=$?
+    [ $code -eq 1 ] && grep -q "^dnasaver: cannot load SDL2 (package libsdl2-2.0-0): .*${case#*:}" "$WORK/err" \
+      && pass "SDL2 not loadable (${case%%:*}): the reason given" \
+      || fail "SDL2 not loadable (${case%%:*}): status $code, '$(cat "$WORK/err")'"
+  done
+else
+  fail "no C compiler for the empty library"
+fi
 
 new_pane badterm 80 25
 tm send-keys -t badterm "TERM=no-such-terminal $DNASAVER; echo status=\$?" Enter
@@ -64,6 +78,10 @@ wait_for badterm "status=1" 5 && screen_of badterm | grep -q "dnasaver: terminal
   && pass "unknown TERM: message and status 1" || fail "unknown TERM"
 tm send-keys -t badterm "TERM=dumb $DNASAVER; echo status=\$?" Enter
 wait_for badterm "cannot move the cursor" 5 && pass "dumb terminal refused" || fail "dumb terminal"
+# Out of descriptors as it starts: the system's reason is in the message.
+tm send-keys -t badterm "clear; prlimit --nofile=4 -- $DNASAVER --show A; echo status=\$?" Enter
+wait_for badterm "status=1" 5 && screen_of badterm | grep -q "^dnasaver: cannot make a pipe: Too many open files" \
+  && pass "no descriptors left: the reason given" || { fail "no descriptors left"; screen_of badterm; }
 
 # ---------------------------------------------------------------- three runs side by side
 new_pane fast 80 25

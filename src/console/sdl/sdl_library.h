@@ -3,6 +3,8 @@
 // The one loader for the window and the speaker, which alone include this folder.
 #pragma once
 
+#include <string>
+
 #include <SDL.h>
 
 namespace dnasaver {
@@ -54,6 +56,8 @@ struct SdlLibrary {
 // messages would land on the terminal. Null when the library or any of the
 // functions is missing. The library stays loaded until the program ends.
 const SdlLibrary* LoadSdl();
+// Why LoadSdl gives null: the loader's reason, or the function the library lacks.
+const std::string& SdlLoadError();
 // The same once LoadSdl has loaded it, or null: never loads it.
 const SdlLibrary* LoadedSdl();
 

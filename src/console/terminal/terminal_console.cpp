@@ -78,8 +78,9 @@ TerminalConsole::TerminalConsole() : impl_(std::make_unique<Impl>()) {
   terminal::PrepareRestore(m.saved_termios);
 
   if (!terminal::OpenWakePipe()) {
+    const int why = errno;
     terminal::UnloadTerminfo();
-    throw TerminalUnusable("cannot make a pipe");
+    throw TerminalUnusable(std::string("cannot make a pipe: ") + std::strerror(why));
   }
   terminal::MakeWatchdog();
   terminal::CatchEndSignals(m.saved_actions);

@@ -379,7 +379,9 @@ void WindowConsole::Impl::Open(const WindowOptions& options) {
   m.font = BuiltInFont();
   m.picture.emplace(*m.font);
   const SdlLibrary* loaded = LoadSdl();
-  if (loaded == nullptr) throw WindowUnusable("cannot load SDL2 (package libsdl2-2.0-0)");
+  if (loaded == nullptr) {
+    throw WindowUnusable("cannot load SDL2 (package libsdl2-2.0-0): " + SdlLoadError());
+  }
   m.sdl = *loaded;
   const SdlLibrary& sdl = m.sdl;
   // The program's own handlers end it; SDL's quit event then only means a closed window.
