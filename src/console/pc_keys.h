@@ -17,4 +17,57 @@ inline unsigned char LetterScan(unsigned char letter) {
   return kScans[(letter | 0x20) - 'a'];
 }
 
+// Alt with a key that has no letter: 1 to 9 and 0 are 120 to 129 in a row; the rest
+// stand apart. Enter, Backspace, Tab and the punctuation keys give these on the
+// enhanced keyboard only, as F11 and F12 do.
+inline constexpr unsigned char kAltDigit1 = 120, kAltMinus = 130, kAltEquals = 131,
+                               kAltLeftBracket = 26, kAltRightBracket = 27, kAltSemicolon = 39,
+                               kAltQuote = 40, kAltBackQuote = 41, kAltBackslash = 43,
+                               kAltComma = 51, kAltPeriod = 52, kAltSlash = 53, kAltEnter = 28,
+                               kAltBackspace = 14, kAltTab = 165;
+
+// The scan code that Alt gives with the key of a terminal's character, on the US
+// layout that the scan codes are named after: Alt takes no notice of Shift, so '!'
+// is Alt+1 and 'Q' is Alt+Q. 0 where the PC gives no extended key: Space (Alt+Space
+// is a plain space there), Ctrl with a letter, and anything else without a key.
+inline unsigned char AltScan(unsigned char c) {
+  if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') return LetterScan(c);
+  if (c >= '1' && c <= '9') return static_cast<unsigned char>(kAltDigit1 + (c - '1'));
+  static constexpr char kShiftedDigits[] = "!@#$%^&*()";  // Shift with 1 to 9, 0
+  for (int i = 0; i < 10; ++i) {
+    if (c == static_cast<unsigned char>(kShiftedDigits[i]))
+      return static_cast<unsigned char>(kAltDigit1 + i);
+  }
+  switch (c) {
+    case '0': return kAltDigit1 + 9;
+    case '-':
+    case '_': return kAltMinus;
+    case '=':
+    case '+': return kAltEquals;
+    case '[':
+    case '{': return kAltLeftBracket;
+    case ']':
+    case '}': return kAltRightBracket;
+    case ';':
+    case ':': return kAltSemicolon;
+    case '\'':
+    case '"': return kAltQuote;
+    case '`':
+    case '~': return kAltBackQuote;
+    case '\\':
+    case '|': return kAltBackslash;
+    case ',':
+    case '<': return kAltComma;
+    case '.':
+    case '>': return kAltPeriod;
+    case '/':
+    case '?': return kAltSlash;
+    case '\r': return kAltEnter;
+    case '\t': return kAltTab;
+    case '\b':
+    case 0x7f: return kAltBackspace;  // a terminal's Backspace sends either
+    default: return 0;
+  }
+}
+
 }  // namespace dnasaver::pc_keys

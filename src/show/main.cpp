@@ -36,7 +36,8 @@ int Usage(const char* argument, bool stdout_closed) {
   if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0) {
     std::printf(
         "dnasaver: a full-screen DNA screensaver for text terminals.\n%s\n"
-        "Pick a show from A to F at the menu; Escape ends it.\n"
+        "Pick a show from A to F at the menu; Escape ends it. Alt with a key, and the\n"
+        "strings a terminal sends (OSC, DCS and the like), are never taken for Escape.\n"
         "  --show X        after the intro, start show X (A to F) without waiting for a key\n"
         "  --window        show it in a window of its own, as a VGA text screen\n"
         "  --fullscreen    the same over the whole screen (Alt+Enter switches)\n"

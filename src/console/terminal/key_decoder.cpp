@@ -11,7 +11,11 @@ namespace {
 
 using namespace pc_keys;
 
-bool IsLetter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+// The second byte of an OSC, DCS, APC, PM or SOS string: ESC ], P, _, ^ or X. Alt with
+// one of these keys sends the same two bytes, and then nothing.
+bool StartsString(unsigned char c) {
+  return c == ']' || c == 'P' || c == '_' || c == '^' || c == 'X';
+}
 
 // The bytes of a control sequence: ESC [, parameters, intermediates, one final byte.
 bool IsParameter(unsigned char c) { return c >= 0x30 && c <= 0x3f; }
@@ -88,19 +92,38 @@ void KeyDecoder::Byte(unsigned char byte, std::int64_t now_ns, std::vector<Decod
         params_.clear();
         intermediates_ = 0;
       } else if (byte == 0x1b) {
-        Emit(kEscape, out);  // the first of two Escapes
+        Emit(kEscape, out);  // the first of two Escapes; the second starts afresh
         started_ns_ = now_ns;
-      } else if (IsLetter(byte)) {
-        // Alt with a letter: character 0 and the letter's scan code.
-        state_ = State::kGround;
-        Emit(KeyText::Extended(LetterScan(byte)), out);
+      } else if (StartsString(byte)) {
+        state_ = State::kString;
+        introducer_ = byte;
+        string_length_ = 0;
+        last_ns_ = now_ns;
       } else {
-        // Nothing a terminal sends for one key: the Escape was a key of its own, and
-        // this byte is read afresh.
         state_ = State::kGround;
-        Emit(kEscape, out);
-        Byte(byte, now_ns, out);
+        EmitAlt(byte, out);
       }
+      return;
+
+    case State::kString:
+      last_ns_ = now_ns;
+      if (byte == 0x1b) {
+        state_ = State::kStringEscape;
+      } else if (byte == 0x07 || ++string_length_ >= kLongestString) {
+        state_ = State::kGround;  // BEL ends it; too long a string is dropped there
+      }
+      return;
+
+    case State::kStringEscape:
+      if (byte == '\\') {  // ESC \, the string's terminator
+        state_ = State::kGround;
+        return;
+      }
+      // Any other byte: the string ended at the Escape, which is a key's or another
+      // sequence's, and is read afresh.
+      state_ = State::kEscape;
+      started_ns_ = last_ns_;
+      Byte(byte, now_ns, out);
       return;
 
     case State::kCsi: CsiByte(byte, now_ns, out); return;
@@ -254,15 +277,46 @@ void KeyDecoder::FinishSs3(unsigned char final_byte, std::vector<Decoded>& out) 
   }
 }
 
+// Alt with the key of `byte`, as the PC gives it: an extended key, a space for
+// Alt+Space, or nothing at all. Never Escape.
+void KeyDecoder::EmitAlt(unsigned char byte, std::vector<Decoded>& out) {
+  if (byte == ' ') {
+    Emit(KeyText::Char(' '), out);
+  } else if (const unsigned char scan = AltScan(byte); scan != 0) {
+    Emit(KeyText::Extended(scan), out);
+  }
+}
+
 std::optional<std::int64_t> KeyDecoder::Deadline() const {
-  if (state_ == State::kGround) return std::nullopt;
-  return started_ns_ + kEscapeDelayNs;
+  switch (state_) {
+    case State::kGround: return std::nullopt;
+    // A string may be long: it ends when its bytes stop coming.
+    case State::kString:
+    case State::kStringEscape: return last_ns_ + kEscapeDelayNs;
+    default: return started_ns_ + kEscapeDelayNs;
+  }
 }
 
 void KeyDecoder::Expire(std::int64_t now_ns, std::vector<Decoded>& out) {
   const auto deadline = Deadline();
   if (!deadline || now_ns < *deadline) return;
-  if (state_ == State::kEscape) Emit(kEscape, out);
+  switch (state_) {
+    case State::kEscape: Emit(kEscape, out); break;
+    case State::kString:
+      // Nothing after ESC ] or ESC P: that was Alt+] or Alt+P, not a string.
+      if (string_length_ == 0) EmitAlt(introducer_, out);
+      break;
+    case State::kStringEscape:
+      // The string's last byte was a lone Escape: the string is dropped, the key kept.
+      started_ns_ = last_ns_;
+      Emit(kEscape, out);
+      break;
+    case State::kCsi:
+      // ESC [ or ESC O and nothing more: Alt+[ or Alt+Shift+O.
+      if (params_.empty() && intermediates_ == 0) EmitAlt(ss3_ ? 'O' : '[', out);
+      break;
+    default: break;
+  }
   state_ = State::kGround;
 }
 

@@ -146,42 +146,204 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"IntermediatesNameNoKey", "\x1b[2 ~\x1b[1$A", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// An Escape followed in the same read by a byte that starts no sequence and is no
-// letter is the Escape key, then that byte as it would be on its own.
+// Escape and a key's byte is Alt with that key, as the PC gives it: an extended key
+// (on the US layout, Shift making no difference), a space for Alt+Space, or nothing.
+// It is never the Escape key.
 INSTANTIATE_TEST_SUITE_P(
-    EscapeThenAnotherByte, Decoding,
+    AltKeys, Decoding,
     ::testing::Values(
-        Case{"Digit",
+        Case{"Digits",
              "\x1b"
-             "1",
-             {kEscape, C('1')}},
-        Case{"Space", "\x1b ", {kEscape, C(' ')}},
-        Case{"Punctuation", "\x1b;\x1b~\x1b!", {kEscape, C(';'), kEscape, C('~'), kEscape, C('!')}},
-        Case{"Enter", "\x1b\r", {kEscape, C(13)}}, Case{"Delete", "\x1b\x7f", {kEscape, C(8)}},
-        Case{"ControlCharacter", "\x1b\x01", {kEscape, C(1)}},
-        Case{"Utf8Character", "\x1b\xc3\xa9", {kEscape, C(0x82)}},
-        Case{"StrayUtf8ByteGivesOnlyTheEscape", "\x1b\x80z", {kEscape, C('z')}},
-        Case{"SecondOfTwoEscapes",
+             "1\x1b"
+             "9\x1b"
+             "0",
+             {X(120), X(128), X(129)}},
+        Case{"ShiftedDigits", "\x1b!\x1b@\x1b$\x1b)", {X(120), X(121), X(123), X(129)}},
+        Case{"Punctuation",
+             "\x1b-\x1b=\x1b;\x1b'\x1b`\x1b\\\x1b,\x1b.\x1b/",
+             {X(130), X(131), X(39), X(40), X(41), X(43), X(51), X(52), X(53)}},
+        Case{"ShiftedPunctuation",
+             "\x1b_x\x1b+\x1b{\x1b}\x1b:\x1b\"\x1b~\x1b|\x1b<\x1b>\x1b?",
+             {X(131), X(26), X(27), X(39), X(40), X(41), X(43), X(51), X(52), X(53)}},
+        Case{"SpaceIsASpace", "\x1b ", {C(' ')}},
+        Case{"EnterTabBackspace", "\x1b\r\x1b\t\x1b\x7f\x1b\b", {X(28), X(165), X(14), X(14)}},
+        Case{"ControlCharactersGiveNothing", std::string("\x1b\x01\x1b\n\x1b\x00z", 7), {C('z')}},
+        Case{"Utf8CharacterGivesNothing", "\x1b\xc3\xa9z\x1b\xe2\x95\x94y", {C('z'), C('y')}},
+        Case{"StrayUtf8ByteGivesNothing", "\x1b\x80z", {C('z')}},
+        Case{"SecondOfTwoEscapesStartsAfresh",
              "\x1b\x1b"
              "5",
-             {kEscape, kEscape, C('5')}},
+             {kEscape, X(124)}},
         Case{"AfterABrokenSequence",
              "\x1b[2\x1b"
              "9",
-             {kEscape, C('9')}}),
+             {X(128)}},
+        // The first bytes of a sequence or a string, and then silence.
+        Case{"BracketAndShiftOAlone", "\x1b[", {X(26)}}, Case{"ShiftOAlone", "\x1bO", {X(24)}},
+        Case{"RightBracketAlone", "\x1b]", {X(27)}}, Case{"ShiftPAlone", "\x1bP", {X(25)}},
+        Case{"UnderscoreAlone", "\x1b_", {X(130)}}, Case{"CaretAlone", "\x1b^", {X(125)}},
+        Case{"ShiftXAlone", "\x1bX", {X(45)}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(KeyDecoder, AnEscapeAndTheByteAfterItAreSettledAtOnceEachAtItsReadTime) {
+// OSC, DCS, APC, PM and SOS strings (terminal answers, titles, anything pasted) are
+// dropped whole; an Escape inside one that is not ST ends it and is read afresh.
+INSTANTIATE_TEST_SUITE_P(
+    Strings, Decoding,
+    ::testing::Values(Case{"OscEndedByBel", "\x1b]0;t\x07", {}},
+                      Case{"DcsEndedBySt", "\x1bP1$r\x1b\\", {}},
+                      Case{"ApcPmSos", "\x1b_Gi=1;OK\x1b\\\x1b^note\x1b\\\x1bXsos\x07", {}},
+                      Case{"Empty", "\x1b]\x07\x1bP\x1b\\", {}},
+                      Case{"ColourAnswer", "\x1b]11;rgb:0000/0000/0000\x1b\\", {}},
+                      Case{"KeysAroundThem",
+                           "a\x1b]0;t\x07"
+                           "b\x1bP1$r0m\x1b\\c",
+                           {C('a'), C('b'), C('c')}},
+                      Case{"Utf8InATitle", "\x1b]2;\xc3\xa9\xe2\x95\x94\x07z", {C('z')}},
+                      Case{"LettersAndDigitsInsideAreNoKeys", "\x1b]52;c;QUJDREVG\x07", {}},
+                      Case{"EscapeInsideEndsIt", "\x1b]0;title\x1b", {kEscape}},
+                      Case{"SequenceInsideEndsIt", "\x1b]0;t\x1b[A", {X(72)}},
+                      Case{"AltKeyInsideEndsIt",
+                           "\x1bPq\x1b"
+                           "1",
+                           {X(120)}},
+                      Case{"TwoEscapesInside", "\x1bPq\x1b\x1b", {kEscape, kEscape}},
+                      Case{"RightBracketThenEscape", "\x1b]\x1b", {kEscape}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KeyDecoder, AnAltKeyIsSettledAtItsSecondByteAndStampedAtItsFirst) {
   KeyDecoder decoder;
   std::vector<KeyDecoder::Decoded> out;
   decoder.Feed("\x1b", 3 * kMs, out);
   decoder.Feed("4", 9 * kMs, out);
   EXPECT_FALSE(decoder.Deadline().has_value()) << "nothing is left to wait for";
-  ASSERT_EQ(out.size(), 2u);
-  EXPECT_EQ(out[0].key, kEscape);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].key, X(123));
   EXPECT_EQ(out[0].at_ns, 3 * kMs);
-  EXPECT_EQ(out[1].key, C('4'));
-  EXPECT_EQ(out[1].at_ns, 9 * kMs);
+}
+
+// What a terminal sends for one key or one answer comes out the same however the
+// reads cut it, while its bytes come within the delay.
+struct Sent {
+  const char* name;
+  std::string bytes;
+  std::vector<KeyText> keys;
+};
+
+void PrintTo(const Sent& s, std::ostream* os) { *os << s.name; }
+
+class SplitAcrossReads : public ::testing::TestWithParam<Sent> {};
+
+TEST_P(SplitAcrossReads, GivesTheSameKeysAtEveryCut) {
+  const Sent& s = GetParam();
+  for (std::size_t cut = 1; cut < s.bytes.size(); ++cut) {
+    KeyDecoder decoder;
+    std::vector<KeyDecoder::Decoded> out;
+    decoder.Feed(s.bytes.substr(0, cut), 0, out);
+    decoder.Expire(1 * kMs, out);
+    decoder.Feed(s.bytes.substr(cut), 2 * kMs, out);
+    decoder.Expire(100 * kMs, out);
+    std::vector<KeyText> keys;
+    for (const auto& d : out) keys.push_back(d.key);
+    EXPECT_EQ(Show(keys), Show(s.keys)) << "cut after byte " << cut << " of " << Hex(s.bytes);
+  }
+  KeyDecoder decoder;  // one byte a read, 1 ms apart
+  std::vector<KeyDecoder::Decoded> out;
+  for (std::size_t i = 0; i < s.bytes.size(); ++i) {
+    decoder.Feed(s.bytes.substr(i, 1), static_cast<std::int64_t>(i) * kMs, out);
+    decoder.Expire(static_cast<std::int64_t>(i) * kMs, out);
+  }
+  decoder.Expire(100 * kMs, out);
+  std::vector<KeyText> keys;
+  for (const auto& d : out) keys.push_back(d.key);
+  EXPECT_EQ(Show(keys), Show(s.keys)) << "a byte a read: " << Hex(s.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AltKeysAndStrings, SplitAcrossReads,
+    ::testing::Values(Sent{"AltDigit",
+                           "\x1b"
+                           "1",
+                           {X(120)}},
+                      Sent{"AltPeriod", "\x1b.", {X(52)}}, Sent{"AltSpace", "\x1b ", {C(' ')}},
+                      Sent{"AltSlash", "\x1b/", {X(53)}}, Sent{"AltEnter", "\x1b\r", {X(28)}},
+                      Sent{"AltTab", "\x1b\t", {X(165)}}, Sent{"OscTitle", "\x1b]0;t\x07", {}},
+                      Sent{"DcsAnswer", "\x1bP1$r\x1b\\", {}},
+                      Sent{"ApcThenKey", "\x1b_Gi=1;OK\x1b\\q", {C('q')}},
+                      Sent{"TwoEscapes", "\x1b\x1b", {kEscape, kEscape}},
+                      Sent{"EscapeThenUp", "\x1b\x1b[A", {kEscape, X(72)}},
+                      Sent{"RightBracketThenLoneEscape", "\x1b]\x1b", {kEscape}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Where the delay passes between two reads, what came before it is settled on its own.
+struct Paused {
+  const char* name;
+  std::string before, after;
+  std::vector<KeyText> keys;
+};
+
+void PrintTo(const Paused& p, std::ostream* os) { *os << p.name; }
+
+class PauseBetweenReads : public ::testing::TestWithParam<Paused> {};
+
+TEST_P(PauseBetweenReads, SettlesWhatCameBefore) {
+  const Paused& p = GetParam();
+  KeyDecoder decoder;
+  std::vector<KeyDecoder::Decoded> out;
+  decoder.Feed(p.before, 0, out);
+  ASSERT_TRUE(decoder.Deadline().has_value()) << "nothing waited after " << Hex(p.before);
+  EXPECT_LE(*decoder.Deadline(), KeyDecoder::kEscapeDelayNs);
+  decoder.Expire(KeyDecoder::kEscapeDelayNs, out);
+  EXPECT_FALSE(decoder.Deadline().has_value()) << "still waiting after the delay";
+  decoder.Feed(p.after, 200 * kMs, out);
+  decoder.Expire(300 * kMs, out);
+  std::vector<KeyText> keys;
+  for (const auto& d : out) keys.push_back(d.key);
+  EXPECT_EQ(Show(keys), Show(p.keys)) << Hex(p.before) << "| pause |" << Hex(p.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AltKeysAndStrings, PauseBetweenReads,
+    ::testing::Values(
+        // A real Escape just before a key or a sequence still counts.
+        Paused{"EscapeThenDigit", "\x1b", "1", {kEscape, C('1')}},
+        Paused{"EscapeThenUp", "\x1b", "\x1b[A", {kEscape, X(72)}},
+        Paused{"EscapeThenString", "\x1b", "\x1b]0;t\x07", {kEscape}},
+        // Alt+] and Alt+Shift+P send what starts an OSC or DCS string.
+        Paused{"RightBracketThenLoneEscape", "\x1b]", "\x1b", {X(27), kEscape}},
+        Paused{"ShiftPThenLoneEscape", "\x1bP", "\x1b", {X(25), kEscape}},
+        Paused{"EscapeThenRightBracketAndEscape", "\x1b", "]\x1b", {kEscape, C(']'), kEscape}},
+        // A string whose bytes stop is dropped; it does not swallow what follows.
+        Paused{"StringCutShortThenLoneEscape", "\x1b]0;t", "\x1b", {kEscape}},
+        Paused{"StringCutShortThenKey", "\x1bP1$", "r", {C('r')}},
+        Paused{"EscapeInsideAStringThenPause", "\x1bP1$r\x1b", "\\", {kEscape, C('\\')}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KeyDecoder, AStringWaitsForTheDelayAfterItsLastByteOnly) {
+  KeyDecoder decoder;
+  std::vector<KeyDecoder::Decoded> out;
+  decoder.Feed("\x1b]0;", 0, out);
+  EXPECT_EQ(*decoder.Deadline(), KeyDecoder::kEscapeDelayNs);
+  decoder.Feed("ti", 20 * kMs, out);
+  EXPECT_EQ(*decoder.Deadline(), 20 * kMs + KeyDecoder::kEscapeDelayNs);
+  decoder.Expire(40 * kMs, out);
+  decoder.Feed("tle\x07", 40 * kMs, out);
+  EXPECT_FALSE(decoder.Deadline().has_value());
+  EXPECT_TRUE(out.empty()) << Show([&] {
+    std::vector<KeyText> keys;
+    for (const auto& d : out) keys.push_back(d.key);
+    return keys;
+  }());
+}
+
+TEST(KeyDecoder, AStringLongerThanTheLimitIsDroppedThere) {
+  KeyDecoder decoder;
+  std::vector<KeyDecoder::Decoded> out;
+  decoder.Feed("\x1b]" + std::string(KeyDecoder::kLongestString, '-'), 0, out);
+  EXPECT_FALSE(decoder.Deadline().has_value()) << "an endless string holds the decoder";
+  EXPECT_TRUE(out.empty());
+  decoder.Feed("q", 0, out);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].key, C('q'));
 }
 
 // Only the shortest form of a Unicode scalar value is a character. Each case ends in 'z'
@@ -254,9 +416,10 @@ TEST(KeyDecoder, PasteStartIsAnUnknownSequenceAndEscapeStillWorksAfterIt) {
 // and the decoder then reads keys again.
 TEST(KeyDecoder, EveryUnfinishedStateEndsAtItsDeadline) {
   const std::vector<std::string> unfinished = {
-      "\x1b",     "\x1b[",    "\x1b[1;5", "\x1b[1 ",      "\x1b[<0;12",     "\x1bO",
-      "\x1bO1;",  "\x1b[[",   "\x1b[M",   "\x1b[M !",     "\x1b\x1b",       "\xc2",
-      "\xe0\xa0", "\xed\x9f", "\xf0\x90", "\xf4\x8f\xbf", "\x1b[2\x1b[200",
+      "\x1b",     "\x1b[",        "\x1b[1;5", "\x1b[1 ",      "\x1b[<0;12",     "\x1bO",
+      "\x1bO1;",  "\x1b[[",       "\x1b[M",   "\x1b[M !",     "\x1b\x1b",       "\xc2",
+      "\xe0\xa0", "\xed\x9f",     "\xf0\x90", "\xf4\x8f\xbf", "\x1b[2\x1b[200", "\x1b]",
+      "\x1b]0;t", "\x1bP1$r\x1b", "\x1b_",    "\x1b^",        "\x1bX",
   };
   for (const std::string& bytes : unfinished) {
     KeyDecoder decoder;
