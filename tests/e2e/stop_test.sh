@@ -167,8 +167,12 @@ if wait_for show-A "Loading data..." 10 >/dev/null && sleep 4; then
   done
   [ $stopped -eq 20 ] && pass "show A: Ctrl+Z stopped it 20 times of 20" || fail "show A: Ctrl+Z stopped it $stopped times of 20"
   first=$(screen_of show-A | sed -n 1,23p); sleep 0.3; second=$(screen_of show-A | sed -n 1,23p)
-  [ "$first" != "$second" ] && [ -z "$(echo "$second" | tr -d 'ACGT\n')" ] && pass "show A: the stream runs on after fg" \
-    || { fail "show A: no stream after fg"; screen_of show-A; }
+  if [ "$first" != "$second" ] && [ -z "$(echo "$second" | tr -d 'ACGT\n')" ]; then
+    pass "show A: the stream runs on after fg"
+  else
+    fail "show A: no stream after fg (state $(state_of "$pid"), waiting in $(cat /proc/"$pid"/wchan 2>/dev/null))"
+    printf -- '--- rows 1 to 23, then 0.3 s later:\n%s\n---\n%s\n--- now:\n' "$first" "$second"; screen_of show-A
+  fi
   rm -f "$WORK/show-A.status"
   tm send-keys -t show-A Escape
   [ "$(status_of show-A 3)" = status=0 ] && pass "show A: Escape still ends it with status 0" \
