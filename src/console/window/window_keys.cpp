@@ -38,6 +38,13 @@ WindowKey KeyFromKeyDown(SDL_Keycode key, Uint16 modifiers) {
   const bool alt = (modifiers & KMOD_ALT) != 0;
   const bool ctrl = (modifiers & KMOD_CTRL) != 0;
   const bool shift = (modifiers & KMOD_SHIFT) != 0;
+  // Left Alt only: the right one is AltGr on many layouts, which types characters.
+  // Alt with a key is that key's extended key, as in a terminal; its text is dropped.
+  const bool left_alt = (modifiers & KMOD_LALT) != 0 && !ctrl;
+  if (left_alt && (key == SDLK_BACKSPACE || key == SDLK_TAB || (key >= ' ' && key < 0x7f))) {
+    const unsigned char scan = AltScan(key == SDLK_BACKSPACE ? '\b' : static_cast<unsigned char>(key));
+    if (scan != 0) return Key(KeyText::Extended(scan), true);
+  }
   switch (key) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
@@ -67,9 +74,6 @@ WindowKey KeyFromKeyDown(SDL_Keycode key, Uint16 modifiers) {
   }
   if (key >= SDLK_a && key <= SDLK_z) {
     const auto letter = static_cast<unsigned char>(key);
-    // Left Alt only: the right one is AltGr on many layouts, which types characters.
-    if ((modifiers & KMOD_LALT) != 0 && !ctrl)
-      return Key(KeyText::Extended(LetterScan(letter)), true);
     if (ctrl && !alt) {
       if (letter == 'c') return {WindowKey::Kind::kInterrupt, KeyText{}, true};
       return Key(KeyText::Char(static_cast<unsigned char>(letter & 0x1F)), true);

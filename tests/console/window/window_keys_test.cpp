@@ -45,6 +45,18 @@ TEST(WindowKeys, KeyPressesGiveTheTerminalsKeyTexts) {
       {SDLK_a, KMOD_LSHIFT, Kind::kText, KeyText{}},
       {SDLK_q, KMOD_RALT, Kind::kText, KeyText{}},  // AltGr types a character
       {SDLK_x, KMOD_LALT, Kind::kKey, KeyText::Extended(45)},
+      {SDLK_x, KMOD_LALT | KMOD_LSHIFT, Kind::kKey, KeyText::Extended(45)},
+      // Alt with the other keys, as the PC's enhanced keyboard gives them.
+      {SDLK_1, KMOD_LALT, Kind::kKey, KeyText::Extended(120)},
+      {SDLK_0, KMOD_LALT, Kind::kKey, KeyText::Extended(129)},
+      {SDLK_PERIOD, KMOD_LALT, Kind::kKey, KeyText::Extended(52)},
+      {SDLK_SLASH, KMOD_LALT, Kind::kKey, KeyText::Extended(53)},
+      {SDLK_RIGHTBRACKET, KMOD_LALT, Kind::kKey, KeyText::Extended(27)},
+      {SDLK_TAB, KMOD_LALT, Kind::kKey, KeyText::Extended(165)},
+      {SDLK_BACKSPACE, KMOD_LALT, Kind::kKey, KeyText::Extended(14)},
+      {SDLK_SPACE, KMOD_LALT, Kind::kText, KeyText{}},  // Alt+Space is a plain space
+      {SDLK_1, KMOD_RALT, Kind::kText, KeyText{}},      // AltGr types a character
+      {SDLK_1, KMOD_LALT | KMOD_LCTRL, Kind::kText, KeyText{}},
       {SDLK_a, KMOD_LCTRL, Kind::kKey, KeyText::Char(1)},
       {SDLK_s, KMOD_RCTRL, Kind::kKey, KeyText::Char(19)},
       {SDLK_c, KMOD_LCTRL, Kind::kInterrupt, KeyText{}},
@@ -59,6 +71,7 @@ TEST(WindowKeys, KeyPressesGiveTheTerminalsKeyTexts) {
   }
   // Alt or Ctrl with a letter is a key of its own: the letter's text event is dropped.
   EXPECT_TRUE(KeyFromKeyDown(SDLK_x, KMOD_LALT).drops_text);
+  EXPECT_TRUE(KeyFromKeyDown(SDLK_1, KMOD_LALT).drops_text);
   EXPECT_TRUE(KeyFromKeyDown(SDLK_a, KMOD_LCTRL).drops_text);
   EXPECT_FALSE(KeyFromKeyDown(SDLK_UP, KMOD_NONE).drops_text);
 }
