@@ -60,6 +60,21 @@ gone_from_screen() {  # PANE TEXT SECONDS: until the pane no longer shows TEXT
   done
   return 1
 }
+# PANE OLD SECONDS: rows 1 to 23 of the pane once they are the letter stream and no
+# longer OLD; status 1 if that does not come (the last such rows seen are printed).
+stream_of() {
+  local deadline=$((SECONDS + $3)) rows seen=$2
+  while [ $SECONDS -le $deadline ]; do
+    rows=$(screen_of "$1" | sed -n 1,23p)
+    if [ "$(echo "$rows" | grep -cxE '[ACGT]{80}')" -eq 23 ]; then
+      [ "$rows" != "$2" ] && { echo "$rows"; return 0; }
+      seen=$rows
+    fi
+    sleep 0.05
+  done
+  echo "$seen"
+  return 1
+}
 # While the program is stopped the shell has its terminal: line editing, echo and a
 # visible cursor.
 given_back() {  # PANE WHAT
@@ -166,12 +181,14 @@ if wait_for show-A "Loading data..." 10 >/dev/null && sleep 4; then
     sleep "0.$((RANDOM % 4))"
   done
   [ $stopped -eq 20 ] && pass "show A: Ctrl+Z stopped it 20 times of 20" || fail "show A: Ctrl+Z stopped it $stopped times of 20"
-  first=$(screen_of show-A | sed -n 1,23p); sleep 0.3; second=$(screen_of show-A | sed -n 1,23p)
-  if [ "$first" != "$second" ] && [ -z "$(echo "$second" | tr -d 'ACGT\n')" ]; then
+  # The pane shows the stream once tmux has taken the whole first frame after fg, and
+  # a different stream picture once another has come: each waited for, as a loaded
+  # machine may take its time over either.
+  if first=$(stream_of show-A "" 5) && second=$(stream_of show-A "$first" 5); then
     pass "show A: the stream runs on after fg"
   else
     fail "show A: no stream after fg (state $(state_of "$pid"), waiting in $(cat /proc/"$pid"/wchan 2>/dev/null))"
-    printf -- '--- rows 1 to 23, then 0.3 s later:\n%s\n---\n%s\n--- now:\n' "$first" "$second"; screen_of show-A
+    printf -- '--- the last stream picture seen:\n%s\n--- now:\n' "$first"; screen_of show-A
   fi
   rm -f "$WORK/show-A.status"
   tm send-keys -t show-A Escape
