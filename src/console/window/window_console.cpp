@@ -20,12 +20,11 @@
 
 #include "console/sdl/sdl_library.h"
 #include "console/sdl/sdl_threads.h"
-#include "console/sdl/x_window.h"
 #include "console/vga/built_in_font.h"
 #include "console/vga/vga_icon.h"
 #include "console/window/window_keys.h"
 #include "console/window/window_picture.h"
-#include "console/window/x11_window.h"
+#include "console/window/x_window.h"
 
 namespace dnasaver {
 

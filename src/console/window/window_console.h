@@ -6,7 +6,7 @@
 // This folder holds the window console, the keys it reads from SDL's events
 // (window_keys), the picture it draws of the screen straight into the window's own
 // pixels (window_picture) and what it asks the X server for that SDL does not on a
-// handed-over window (x11_window). It draws with the VGA font and palette of
+// handed-over window (x_window, the one user of Xlib). It draws with the VGA font and palette of
 // console/vga/ and loads SDL through console/sdl/.
 #pragma once
 
