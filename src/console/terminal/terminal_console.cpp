@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/terminal/process_group.h"
 #include "console/terminal/terminal_input.h"
 #include "console/terminal/terminal_render.h"
 #include "console/terminal/terminal_signals.h"
@@ -77,7 +78,7 @@ TerminalConsole::TerminalConsole() : impl_(std::make_unique<Impl>()) {
   tcgetattr(STDIN_FILENO, &m.saved_termios);
   terminal::PrepareRestore(m.saved_termios);
 
-  if (!terminal::OpenWakePipe()) {
+  if (!OpenWakePipe()) {
     terminal::UnloadTerminfo();
     throw TerminalUnusable("cannot make a pipe");
   }
@@ -132,7 +133,7 @@ void TerminalConsole::WaitUntil(std::int64_t deadline_ns) {
       timeout.tv_nsec = static_cast<long>(left % 1'000'000'000);
       wait_for = &timeout;
     }
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal::WakeFd(), POLLIN, 0}};
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {WakeFd(), POLLIN, 0}};
     const int ready = ppoll(fds, 2, wait_for, nullptr);
     if (ready < 0 && errno != EINTR) terminal::ThrowLost();
     // After a plain timeout nothing has come in, no signal either: only a lone
@@ -166,14 +167,14 @@ void StopForShell(TerminalConsole::Impl& m) {
   tcsetattr(STDIN_FILENO, TCSANOW, &m.program_termios);
   const std::string hide = terminal::String("civis");
   terminal::WriteAll(STDOUT_FILENO, hide.data(), hide.size());
-  terminal::NoteContinued();
+  // SIGCONT's handler has noted the continuing: the next input read redraws.
 }
 
 }  // namespace
 
 void TerminalConsole::ReadInput() {
   Impl& m = *impl_;
-  terminal::CheckSignals();
+  CheckEndingSignal();
   if (terminal::TakeStopAsked()) StopForShell(m);
   terminal::PumpInput(m);
   for (const auto& key : m.decoded) {
@@ -186,7 +187,7 @@ void TerminalConsole::ReadInput() {
 // Between waits, a frame shows the screen as it stands at the operation where it
 // falls due, as a display scanning video memory would, mid-round or mid-chain.
 void TerminalConsole::LookAtClock() {
-  terminal::CheckSignals();
+  CheckEndingSignal();
   // A paced show's frames and keys come when it has caught up (WaitForFrameOrKey):
   // a frame now could show rows that a jump has left behind.
   if (pacer().Paced()) return;
@@ -224,14 +225,14 @@ void TerminalConsole::Close(Ending ending) {
   sigset_t before;
   sigfillset(&all);
   sigprocmask(SIG_BLOCK, &all, &before);
-  if (terminal::EndingSignal() == 0) {
+  if (EndingSignal() == 0) {
     terminal::ReleaseSignals(m.saved_actions);
     terminal::DisarmCrashReplay(m.held_stderr);
     terminal::ForgetRestore();
   }
   sigprocmask(SIG_SETMASK, &before, nullptr);
   terminal::GiveStderrBack(m.held_stderr, ending == Ending::kKeepPicture);
-  if (terminal::EndingSignal() == 0) terminal::CloseHeldStderr(m.held_stderr);
+  if (EndingSignal() == 0) terminal::CloseHeldStderr(m.held_stderr);
 }
 
 }  // namespace dnasaver
