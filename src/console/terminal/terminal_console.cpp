@@ -212,6 +212,9 @@ void TerminalConsole::Close(Ending ending) {
     terminal::FinishDrawing(m, screen());
     // Nothing typed at the screensaver reaches the shell.
     tcflush(STDIN_FILENO, TCIFLUSH);
+  } else if (m.drawing) {
+    // A hang-up sent by kill leaves a live terminal.
+    terminal::GiveBackAtOnce(m);
   }
   if (m.out >= 0 && m.out != STDOUT_FILENO) close(m.out);
   m.out = -1;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "console/terminal/terminal_palette.h"
+#include "console/terminal/terminal_signals.h"
 #include "console/terminal/terminal_state.h"
 #include "console/terminal/terminal_terminfo.h"
 #include "console/terminal/terminal_writes.h"
@@ -121,6 +122,17 @@ void SendRestOfFrame(TerminalConsole::Impl& m) {
   WriteAllRetrying(m.out, m.frame.data() + m.sent, m.frame.size() - m.sent);
   m.frame.clear();
   m.sent = 0;
+}
+
+void GiveBackAtOnce(TerminalConsole::Impl& m) {
+  // Nothing lands inside a sequence cut short: the rest of the frame goes whole
+  // first, or nothing more does.
+  if (FramePending(m) && !WriteWhileRoom(m.out, m.frame.data() + m.sent, m.frame.size() - m.sent))
+    return;
+  m.frame.clear();
+  m.sent = 0;
+  const std::string_view reset = ResetSequence();
+  WriteWhileRoom(m.out, reset.data(), reset.size());
 }
 
 void FinishDrawing(TerminalConsole::Impl& m, const Screen& screen) {

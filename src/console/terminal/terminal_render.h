@@ -36,5 +36,9 @@ void SendRestOfFrame(TerminalConsole::Impl& m);
 // terminal was slow to take the last one, the model's last picture; then the
 // cursor shown below the picture.
 void FinishDrawing(TerminalConsole::Impl& m, const Screen& screen);
+// Gives the terminal back without a wait, for an ending that leaves no picture (a
+// hang-up): the cursor and the colours as the shell had them, if the terminal takes
+// them at once. One that is gone or full gets nothing more.
+void GiveBackAtOnce(TerminalConsole::Impl& m);
 
 }  // namespace dnasaver::terminal

@@ -74,6 +74,19 @@ void WriteAll(int fd, const char* data, std::size_t length) {
   WriteAllWaiting(fd, data, length, PollForRoom);
 }
 
+bool WriteWhileRoom(int fd, const char* data, std::size_t length) {
+  while (fd >= 0 && length > 0) {
+    const ssize_t written = write(fd, data, length);
+    if (written > 0) {
+      data += written;
+      length -= static_cast<std::size_t>(written);
+    } else if (written == 0 || errno != EINTR) {
+      return false;
+    }
+  }
+  return length == 0;
+}
+
 void WriteAllRetrying(int fd, const char* data, std::size_t length) {
   WriteAllWaiting(fd, data, length, PauseForRoom);
 }

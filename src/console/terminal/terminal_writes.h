@@ -20,6 +20,10 @@ void WriteBounded(int fd, const char* data, std::size_t length, std::int64_t dea
 // Writes all of it, however many calls it takes.
 void WriteAll(int fd, const char* data, std::size_t length);
 
+// Writes as much of it as a descriptor that does not block takes now, giving up at
+// the first write that takes nothing (no room, a hung-up terminal). Whether all went.
+bool WriteWhileRoom(int fd, const char* data, std::size_t length);
+
 // Writes all of it to a descriptor that does not block, trying again every few
 // milliseconds while there is no room: a pseudo-terminal takes more as soon as its
 // reader has read some, but says so to poll only once most of its buffer is empty.
