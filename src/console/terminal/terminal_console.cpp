@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/monotonic_clock.h"
 #include "console/terminal/process_group.h"
 #include "console/terminal/terminal_input.h"
 #include "console/terminal/terminal_render.h"
@@ -152,21 +153,27 @@ namespace {
 // program goes on as if Ctrl+Z had not been pressed.
 void StopForShell(TerminalConsole::Impl& m) {
   if (terminal::ProcessGroupOrphaned()) return;
-  terminal::SendRestOfFrame(m);
+  // A terminal that has stopped reading is waited for no longer than an ending
+  // signal's watchdog waits; then the program stops with the terminal as it is.
+  const std::int64_t deadline = MonotonicNs() + kWatchdogNs;
+  const bool whole = terminal::SendRestOfFrame(m, deadline);
   std::fflush(stdout);
   winsize size{};
   const int rows =
       ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 ? size.ws_row : 1;
   const std::string leave = terminal::String("sgr0") +
                             terminal::Parameterised("cup", rows - 1, 0) + terminal::String("cnorm");
-  terminal::WriteAll(STDOUT_FILENO, leave.data(), leave.size());
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &m.saved_termios);
+  // Nothing lands inside a sequence the terminal did not take whole.
+  if (whole) terminal::WriteAllRetrying(m.out, leave.data(), leave.size(), deadline);
+  // The modes at once: waiting for the terminal to drain could be for ever. The
+  // output already queued was made under the program's modes.
+  tcsetattr(STDIN_FILENO, TCSANOW, &m.saved_termios);
 
   terminal::StopByDefault();
 
   tcsetattr(STDIN_FILENO, TCSANOW, &m.program_termios);
   const std::string hide = terminal::String("civis");
-  terminal::WriteAll(STDOUT_FILENO, hide.data(), hide.size());
+  terminal::WriteAllRetrying(m.out, hide.data(), hide.size(), MonotonicNs() + kWatchdogNs);
   // SIGCONT's handler has noted the continuing: the next input read redraws.
 }
 
@@ -209,7 +216,7 @@ void TerminalConsole::Close(Ending ending) {
   m.closed = true;
   CloseSpeaker();
   if (m.drawing && ending == Ending::kKeepPicture) {
-    terminal::FinishDrawing(m, screen());
+    terminal::FinishDrawing(m, screen(), MonotonicNs() + kWatchdogNs);
     // Nothing typed at the screensaver reaches the shell.
     tcflush(STDIN_FILENO, TCIFLUSH);
   } else if (m.drawing) {

@@ -117,11 +117,12 @@ void Render(TerminalConsole::Impl& m, const Screen& screen) {
   SendSome(m);
 }
 
-void SendRestOfFrame(TerminalConsole::Impl& m) {
-  if (!FramePending(m)) return;
-  WriteAllRetrying(m.out, m.frame.data() + m.sent, m.frame.size() - m.sent);
+bool SendRestOfFrame(TerminalConsole::Impl& m, std::int64_t deadline_ns) {
+  if (!FramePending(m)) return true;
+  const bool whole = WriteAllRetrying(m.out, m.frame.data() + m.sent, m.frame.size() - m.sent, deadline_ns);
   m.frame.clear();
   m.sent = 0;
+  return whole;
 }
 
 void GiveBackAtOnce(TerminalConsole::Impl& m) {
@@ -135,7 +136,7 @@ void GiveBackAtOnce(TerminalConsole::Impl& m) {
   WriteWhileRoom(m.out, reset.data(), reset.size());
 }
 
-void FinishDrawing(TerminalConsole::Impl& m, const Screen& screen) {
+void FinishDrawing(TerminalConsole::Impl& m, const Screen& screen, std::int64_t deadline_ns) {
   // One frame's wait at most: the rest of the one under way, or the last picture. A
   // terminal that was slow to take the last frame keeps it: it is a whole frame of the
   // show, and a new one would keep the program waiting for as long again.
@@ -144,7 +145,7 @@ void FinishDrawing(TerminalConsole::Impl& m, const Screen& screen) {
   m.builder.Finish(rest);
   m.frame.clear();
   m.sent = 0;
-  WriteAllRetrying(m.out, rest.data(), rest.size());
+  WriteAllRetrying(m.out, rest.data(), rest.size(), deadline_ns);
 }
 
 }  // namespace dnasaver::terminal

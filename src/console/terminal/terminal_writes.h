@@ -25,9 +25,11 @@ void WriteAll(int fd, const char* data, std::size_t length);
 bool WriteWhileRoom(int fd, const char* data, std::size_t length);
 
 // Writes all of it to a descriptor that does not block, trying again every few
-// milliseconds while there is no room: a pseudo-terminal takes more as soon as its
-// reader has read some, but says so to poll only once most of its buffer is empty.
-void WriteAllRetrying(int fd, const char* data, std::size_t length);
+// milliseconds while there is no room (a pseudo-terminal takes more as soon as its
+// reader has read some, but says so to poll only once most of its buffer is empty),
+// until the deadline: a terminal that has stopped reading is not waited for. Whether
+// all of it went.
+bool WriteAllRetrying(int fd, const char* data, std::size_t length, std::int64_t deadline_ns);
 // How soon a frame the terminal had no room for is offered again.
 inline constexpr std::int64_t kRetryNs = 5'000'000;
 
