@@ -315,6 +315,7 @@ void StoppedReader(const char* path, const char* library, bool ctrl_z) {
                 what.c_str(), done ? (ctrl_z ? "stopped" : "ended") : "still running", took * 1000,
                 limit * 1000);
   Check(menu && done && took <= limit, line);
+  if (!done) kill(program, SIGKILL);
   if (ctrl_z) {
     kill(program, SIGKILL);
     kill(slow.pid, SIGKILL);
@@ -337,14 +338,17 @@ void StoppedReader(const char* path, const char* library, bool ctrl_z) {
                   "with %ld of a frame under way (no new frame: at most %ld more)",
                   largest_after, pending, kFinishBytes);
     Check(!writes.empty() && pending > 0 && largest_after <= pending + kFinishBytes, line);
+    // Between the offers the show's own frames make (a frame's time apart), the
+    // program's waits end early to offer it again.
     std::vector<double> gaps;
     for (std::size_t i = 1; i < retries.size(); ++i) gaps.push_back(retries[i] - retries[i - 1]);
     std::sort(gaps.begin(), gaps.end());
-    const double median = gaps.empty() ? 1 : gaps[gaps.size() / 2];
+    const double most = gaps.empty() ? 1 : gaps[gaps.size() * 9 / 10];
     std::snprintf(line, sizeof line,
-                  "a frame with no room is offered again every %.1f ms (the median of %zu; at most %.0f)",
-                  median * 1000, gaps.size(), 2 * kRetry * 1000);
-    Check(median <= 2 * kRetry, line);
+                  "a frame with no room is offered again within %.1f ms 9 times in 10 (%zu offers in "
+                  "the last second; at most %.0f ms)",
+                  most * 1000, retries.size(), 2 * kRetry * 1000);
+    Check(most <= 2 * kRetry, line);
   }
   waitpid(slow.pid, nullptr, 0);
   close(slow.master);
