@@ -216,7 +216,7 @@ tm send-keys -t wide C-c
 # ---------------------------------------------------------------- every signal that ends a process
 # Each one ends the program with its own status, a core dump where that is its default,
 # and the terminal given back first.
-signals="INT TERM QUIT PIPE ALRM USR1 USR2 XCPU XFSZ VTALRM PROF IO PWR STKFLT SYS TRAP
+signals="INT TERM HUP QUIT PIPE ALRM USR1 USR2 XCPU XFSZ VTALRM PROF IO PWR STKFLT SYS TRAP
          SEGV BUS FPE ILL ABRT RTMIN RTMIN+1 RTMAX-1 RTMAX"
 dumps=" QUIT XCPU XFSZ SYS TRAP SEGV BUS FPE ILL ABRT "
 [ $can_dump = 1 ] && [ $sanitized = 0 ] || echo "note: no core files here; core dumps are not checked"
@@ -247,6 +247,22 @@ for s in $signals; do
   terminal_is_sane "$pane" && pass "SIG$s: status $((128 + number)), terminal sane" || fail "SIG$s: terminal not restored"
 done
 rm -rf "$WORK"/core* "$WORK"/sig-*.cwd
+
+# A hang-up sent by kill while show A's stream fills the terminal: the terminal is
+# still there, and gets its cursor back.
+new_pane hup-stream 80 25
+run_in hup-stream
+wait_for hup-stream "F. Quentarbloom" 10 >/dev/null && tm send-keys -t hup-stream a
+sleep 9  # the opening's typed lines and its pause, then the stream runs
+pid=$(pid_in hup-stream)
+[ -n "$pid" ] && kill -HUP "$pid"
+status=$(status_of hup-stream 3)
+if [ "$status" = status=129 ]; then
+  terminal_is_sane hup-stream && pass "SIGHUP in show A's stream: status 129, terminal sane" \
+    || fail "SIGHUP in show A's stream: terminal not restored"
+else
+  fail "SIGHUP in show A's stream: $status, not 129"
+fi
 
 # ---------------------------------------------------------------- the first ending signal decides
 # Ctrl+C, then Ctrl+\ while the program is still giving the terminal back: it is slow

@@ -2,10 +2,14 @@
 // 2 kB a second, as a slow link would. The program must not queue frames for it:
 // Escape in shows A and D ends the program within 100 ms and the time one frame
 // takes to go out, and the terminal is left showing a whole frame of the picture;
-// Ctrl+Z lets the terminal take the frame under way whole first.
-// Usage: slow_terminal PATH_TO_DNASAVER
+// Ctrl+Z lets the terminal take the frame under way whole first. On one whose reader
+// has stopped reading, a frame it has no room for is offered again every few
+// milliseconds, Escape adds no new frame to the one under way, and Escape and Ctrl+Z
+// end or stop the program within the watchdog's limit all the same.
+// Usage: slow_terminal PATH_TO_DNASAVER PATH_TO_WRITE_LOG_LIBRARY
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -15,7 +19,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -27,6 +34,14 @@ constexpr double kLargestFrame = 2600;
 // blocks its buffer is made of (about 2 kB): even the last few bytes of a frame wait
 // for that.
 constexpr double kPtyBlock = 2048;
+// How soon the program offers again a frame the terminal had no room for
+// (kRetryNs), and the most it waits for a terminal that takes nothing while it ends
+// or stops (kWatchdogNs).
+constexpr double kRetry = 0.005;
+constexpr double kWatchdog = 0.8;
+// The most the program sends on ending beyond the rest of the frame under way: the
+// colours reset, the cursor shown and moved below the picture.
+constexpr long kFinishBytes = 64;
 
 double Now() {
   timespec t{};
@@ -114,6 +129,18 @@ struct Slow {
     status = WIFEXITED(s) ? WEXITSTATUS(s) : 128 + WTERMSIG(s);
     return true;
   }
+  // Reads all there is, at once, for `seconds` or until `text` was read.
+  bool ReadFast(double seconds, const char* text = nullptr) {
+    const double end = Now() + seconds;
+    while (Now() < end) {
+      while (Take(65536)) {
+      }
+      if (text != nullptr && seen.find(text) != std::string::npos) return true;
+      if (Ended()) return text == nullptr;
+      usleep(2000);
+    }
+    return text == nullptr;
+  }
   void Type(const char* keys) const { [[maybe_unused]] const auto n = write(master, keys, std::strlen(keys)); }
 };
 
@@ -123,8 +150,10 @@ void Check(bool ok, const std::string& what) {
   if (!ok) ++failures;
 }
 
-// Starts `argv` on a slow 80x25 terminal of its own.
-void Start(Slow& slow, const char* const* argv) {
+// Starts `argv` on a slow 80x25 terminal of its own; with `write_log` given, the
+// write_log library records its writes to the terminal there.
+void Start(Slow& slow, const char* const* argv, const char* library = nullptr,
+           const std::string& write_log = "") {
   winsize size{};
   size.ws_row = 25;
   size.ws_col = 80;
@@ -136,6 +165,11 @@ void Start(Slow& slow, const char* const* argv) {
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("XSCREENSAVER_WINDOW");
     unsetenv("COLORTERM");
+    if (library != nullptr) {
+      setenv("LD_PRELOAD", library, 1);
+      setenv("WRITE_LOG", write_log.c_str(), 1);
+      setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);  // a sanitized build
+    }
     execv(argv[0], const_cast<char* const*>(argv));
     _exit(127);
   }
@@ -208,13 +242,128 @@ void StopAndContinue(const char* path) {
   close(slow.master);
 }
 
+// One write to the terminal, as the write_log library noted it.
+struct Write {
+  double at = 0;
+  long asked = 0;
+  long taken = 0;  // -1: the terminal had no room
+};
+
+std::vector<Write> ReadWrites(const std::string& path) {
+  std::vector<Write> writes;
+  std::ifstream in(path);
+  long long at = 0;
+  Write w;
+  while (in >> at >> w.asked >> w.taken) {
+    w.at = static_cast<double>(at) / 1e9;
+    writes.push_back(w);
+  }
+  return writes;
+}
+
+// The state of `pid` as /proc has it: R, S, T...
+char StateOf(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t name_end = text.rfind(')');
+  return name_end == std::string::npos || name_end + 2 >= text.size() ? '?' : text[name_end + 2];
+}
+
+// The first child of `pid`, or -1.
+pid_t ChildOf(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+  long child = -1;
+  return in >> child ? static_cast<pid_t>(child) : -1;
+}
+
+// Show A's stream fills a terminal whose reader then stops reading (its keys still go
+// in); Escape, or Ctrl+Z from a shell with job control, must still end or stop the
+// program within the watchdog's limit, with the terminal as it is. The writes the
+// program made on the way, as the write_log library noted them, show the frame that
+// had no room offered again every few milliseconds, and no new frame after Escape.
+void StoppedReader(const char* path, const char* library, bool ctrl_z) {
+  const std::string what = ctrl_z ? "Ctrl+Z" : "Escape";
+  const std::string log = (std::filesystem::temp_directory_path() /
+                           ("dnasaver-writes-" + std::to_string(getpid()) + ".log")).string();
+  std::filesystem::remove(log);
+  Slow slow;
+  const char* const alone[] = {path, nullptr};
+  const char* const in_shell[] = {"/bin/bash", "-c", "set -m; \"$0\"; echo \"job stopped: $?\"", path,
+                                  nullptr};
+  Start(slow, ctrl_z ? in_shell : alone, ctrl_z ? nullptr : library, log);
+  const bool started = slow.ReadFast(20, "HELIXOMARVENTIS");
+  slow.Type(" ");
+  const bool menu = started && slow.ReadFast(20, "Quentarbloom");
+  slow.Type("a");
+  slow.ReadFast(10);  // the opening, then the stream
+  const pid_t program = ctrl_z ? ChildOf(slow.pid) : slow.pid;
+  // Not read from here on: the terminal fills, and a frame waits for room.
+  usleep(1'500'000);
+  const double start = Now();
+  slow.Type(ctrl_z ? "\x1a" : "\x1b");
+  bool done = false;
+  while (!done && Now() - start < 6) {
+    done = ctrl_z ? StateOf(program) == 'T' : slow.Ended();
+    if (!done) usleep(2000);
+  }
+  const double took = Now() - start;
+  const double limit = kWatchdog + 0.4;
+  char line[200];
+  std::snprintf(line, sizeof line,
+                "%s on a terminal that stopped reading: %s after %.0f ms (at most %.0f: the watchdog's "
+                "limit and 400 ms)",
+                what.c_str(), done ? (ctrl_z ? "stopped" : "ended") : "still running", took * 1000,
+                limit * 1000);
+  Check(menu && done && took <= limit, line);
+  if (!done) kill(program, SIGKILL);
+  if (ctrl_z) {
+    kill(program, SIGKILL);
+    kill(slow.pid, SIGKILL);
+  } else {
+    Check(slow.status == 0, what + " on a terminal that stopped reading: status " + std::to_string(slow.status));
+    const std::vector<Write> writes = ReadWrites(log);
+    // The frame under way when Escape came: what of it was still to go.
+    long pending = 0;
+    std::vector<double> retries;  // the offers the terminal had no room for, in the last second before
+    for (const Write& w : writes) {
+      if (w.at >= start) break;
+      pending = w.taken < w.asked ? w.asked - std::max(w.taken, 0L) : 0;
+      if (w.taken < 0 && w.at >= start - 1) retries.push_back(w.at);
+    }
+    long largest_after = 0;
+    for (const Write& w : writes)
+      if (w.at >= start) largest_after = std::max(largest_after, w.asked);
+    std::snprintf(line, sizeof line,
+                  "Escape on a terminal that stopped reading: at most %ld bytes asked to go after it, "
+                  "with %ld of a frame under way (no new frame: at most %ld more)",
+                  largest_after, pending, kFinishBytes);
+    Check(!writes.empty() && pending > 0 && largest_after <= pending + kFinishBytes, line);
+    // Between the offers the show's own frames make (a frame's time apart), the
+    // program's waits end early to offer it again.
+    std::vector<double> gaps;
+    for (std::size_t i = 1; i < retries.size(); ++i) gaps.push_back(retries[i] - retries[i - 1]);
+    std::sort(gaps.begin(), gaps.end());
+    const double most = gaps.empty() ? 1 : gaps[gaps.size() * 9 / 10];
+    std::snprintf(line, sizeof line,
+                  "a frame with no room is offered again within %.1f ms 9 times in 10 (%zu offers in "
+                  "the last second; at most %.0f ms)",
+                  most * 1000, retries.size(), 2 * kRetry * 1000);
+    Check(most <= 2 * kRetry, line);
+  }
+  waitpid(slow.pid, nullptr, 0);
+  close(slow.master);
+  std::filesystem::remove(log);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: slow_terminal PATH_TO_DNASAVER\n");
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: slow_terminal PATH_TO_DNASAVER PATH_TO_WRITE_LOG_LIBRARY\n");
     return 2;
   }
+  StoppedReader(argv[1], argv[2], false);
+  StoppedReader(argv[1], argv[2], true);
   RunShow(argv[1], 'a');
   RunShow(argv[1], 'd');
   StopAndContinue(argv[1]);

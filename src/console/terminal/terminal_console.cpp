@@ -19,6 +19,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/monotonic_clock.h"
+#include "console/terminal/process_group.h"
 #include "console/terminal/terminal_input.h"
 #include "console/terminal/terminal_render.h"
 #include "console/terminal/terminal_signals.h"
@@ -77,7 +79,7 @@ TerminalConsole::TerminalConsole() : impl_(std::make_unique<Impl>()) {
   tcgetattr(STDIN_FILENO, &m.saved_termios);
   terminal::PrepareRestore(m.saved_termios);
 
-  if (!terminal::OpenWakePipe()) {
+  if (!OpenWakePipe()) {
     const int why = errno;
     terminal::UnloadTerminfo();
     throw TerminalUnusable(std::string("cannot make a pipe: ") + std::strerror(why));
@@ -133,7 +135,7 @@ void TerminalConsole::WaitUntil(std::int64_t deadline_ns) {
       timeout.tv_nsec = static_cast<long>(left % 1'000'000'000);
       wait_for = &timeout;
     }
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal::WakeFd(), POLLIN, 0}};
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {WakeFd(), POLLIN, 0}};
     const int ready = ppoll(fds, 2, wait_for, nullptr);
     if (ready < 0 && errno != EINTR) terminal::ThrowLost();
     // After a plain timeout nothing has come in, no signal either: only a lone
@@ -152,29 +154,35 @@ namespace {
 // program goes on as if Ctrl+Z had not been pressed.
 void StopForShell(TerminalConsole::Impl& m) {
   if (terminal::ProcessGroupOrphaned()) return;
-  terminal::SendRestOfFrame(m);
+  // A terminal that has stopped reading is waited for no longer than an ending
+  // signal's watchdog waits; then the program stops with the terminal as it is.
+  const std::int64_t deadline = MonotonicNs() + kWatchdogNs;
+  const bool whole = terminal::SendRestOfFrame(m, deadline);
   std::fflush(stdout);
   winsize size{};
   const int rows =
       ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 ? size.ws_row : 1;
   const std::string leave = terminal::String("sgr0") +
                             terminal::Parameterised("cup", rows - 1, 0) + terminal::String("cnorm");
-  terminal::WriteAll(STDOUT_FILENO, leave.data(), leave.size());
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &m.saved_termios);
+  // Nothing lands inside a sequence the terminal did not take whole.
+  if (whole) terminal::WriteAllRetrying(m.out, leave.data(), leave.size(), deadline);
+  // The modes at once: waiting for the terminal to drain could be for ever. The
+  // output already queued was made under the program's modes.
+  tcsetattr(STDIN_FILENO, TCSANOW, &m.saved_termios);
 
   terminal::StopByDefault();
 
   tcsetattr(STDIN_FILENO, TCSANOW, &m.program_termios);
   const std::string hide = terminal::String("civis");
-  terminal::WriteAll(STDOUT_FILENO, hide.data(), hide.size());
-  terminal::NoteContinued();
+  terminal::WriteAllRetrying(m.out, hide.data(), hide.size(), MonotonicNs() + kWatchdogNs);
+  // SIGCONT's handler has noted the continuing: the next input read redraws.
 }
 
 }  // namespace
 
 void TerminalConsole::ReadInput() {
   Impl& m = *impl_;
-  terminal::CheckSignals();
+  CheckEndingSignal();
   if (terminal::TakeStopAsked()) StopForShell(m);
   terminal::PumpInput(m);
   for (const auto& key : m.decoded) {
@@ -187,7 +195,7 @@ void TerminalConsole::ReadInput() {
 // Between waits, a frame shows the screen as it stands at the operation where it
 // falls due, as a display scanning video memory would, mid-round or mid-chain.
 void TerminalConsole::LookAtClock() {
-  terminal::CheckSignals();
+  CheckEndingSignal();
   // A paced show's frames and keys come when it has caught up (WaitForFrameOrKey):
   // a frame now could show rows that a jump has left behind.
   if (pacer().Paced()) return;
@@ -209,9 +217,12 @@ void TerminalConsole::Close(Ending ending) {
   m.closed = true;
   CloseSpeaker();
   if (m.drawing && ending == Ending::kKeepPicture) {
-    terminal::FinishDrawing(m, screen());
+    terminal::FinishDrawing(m, screen(), MonotonicNs() + kWatchdogNs);
     // Nothing typed at the screensaver reaches the shell.
     tcflush(STDIN_FILENO, TCIFLUSH);
+  } else if (m.drawing) {
+    // A hang-up sent by kill leaves a live terminal.
+    terminal::GiveBackAtOnce(m);
   }
   if (m.out >= 0 && m.out != STDOUT_FILENO) close(m.out);
   m.out = -1;
@@ -225,14 +236,14 @@ void TerminalConsole::Close(Ending ending) {
   sigset_t before;
   sigfillset(&all);
   sigprocmask(SIG_BLOCK, &all, &before);
-  if (terminal::EndingSignal() == 0) {
+  if (EndingSignal() == 0) {
     terminal::ReleaseSignals(m.saved_actions);
     terminal::DisarmCrashReplay(m.held_stderr);
     terminal::ForgetRestore();
   }
   sigprocmask(SIG_SETMASK, &before, nullptr);
   terminal::GiveStderrBack(m.held_stderr, ending == Ending::kKeepPicture);
-  if (terminal::EndingSignal() == 0) terminal::CloseHeldStderr(m.held_stderr);
+  if (EndingSignal() == 0) terminal::CloseHeldStderr(m.held_stderr);
 }
 
 }  // namespace dnasaver

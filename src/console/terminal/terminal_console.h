@@ -3,7 +3,9 @@
 // system's monotonic clock, tones on the speaker.
 //
 // This folder holds the terminal console and its parts, each file one job: taking
-// and giving back the terminal (terminal_console), signals (terminal_signals), the
+// and giving back the terminal (terminal_console), signals (terminal_signals, with
+// the ending signals of console/ending_signals), whether a shell could continue a
+// stopped program (process_group), the
 // held stderr (terminal_stderr), bounded writes (terminal_writes), drawing
 // (terminal_render) with frames made by terminal_frame from the entry's strings
 // (terminal_terminfo) and the terminal's colours (terminal_palette), and reading
@@ -18,6 +20,7 @@
 
 #include "console/devices.h"
 #include "console/real_time_console.h"
+#include "console/standard_streams.h"
 
 namespace dnasaver {
 
@@ -29,11 +32,6 @@ class TerminalUnusable : public std::runtime_error {
 
 // The terminal went away (hang-up, read or write error).
 struct TerminalLost {};
-
-// Opens /dev/null on whichever of descriptors 0, 1 and 2 is closed, so that nothing
-// opened later takes its place. Returns which were closed: bit n for descriptor n.
-// Call it first, before anything opens a file.
-unsigned OpenStandardStreams();
 
 class TerminalConsole : public RealTimeConsole {
  public:

@@ -327,9 +327,10 @@ void FrameBuilder::Draw(const Screen& screen, std::string& out) {
           cursor_.x == layout_.left + written + 1) {
         std::size_t bytes = 0;
         bool fits = true;
+        // The cells between are as the screen has them, drawn already: never unknown.
         for (int c = written + 1; c < column && fits; ++c) {
           const Cell between = shown[static_cast<std::size_t>(c)];
-          fits = between != kUnknown && (LooksLikeLast(between) || PenFits(between));
+          fits = LooksLikeLast(between) || PenFits(between);
           bytes += glyphs_[between.character].size;
         }
         if (fits && bytes <= move_bytes_) {

@@ -16,7 +16,7 @@ namespace dnasaver::terminal {
 [[noreturn]] void ThrowLost() { throw TerminalLost{}; }
 
 void PumpInput(TerminalConsole::Impl& m) {
-  CheckSignals();
+  CheckEndingSignal();
   DrainWakePipe();
   if (TakeResized()) FollowNewSize(m, TakeContinued());
   char buffer[4096];

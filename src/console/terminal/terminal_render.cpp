@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "console/terminal/terminal_palette.h"
+#include "console/terminal/terminal_signals.h"
 #include "console/terminal/terminal_state.h"
 #include "console/terminal/terminal_terminfo.h"
 #include "console/terminal/terminal_writes.h"
@@ -117,14 +118,26 @@ void Render(TerminalConsole::Impl& m, const Screen& screen) {
   SendSome(m);
 }
 
-void SendRestOfFrame(TerminalConsole::Impl& m) {
-  if (!FramePending(m)) return;
-  WriteAllRetrying(m.out, m.frame.data() + m.sent, m.frame.size() - m.sent);
+bool SendRestOfFrame(TerminalConsole::Impl& m, std::int64_t deadline_ns) {
+  if (!FramePending(m)) return true;
+  const bool whole = WriteAllRetrying(m.out, m.frame.data() + m.sent, m.frame.size() - m.sent, deadline_ns);
   m.frame.clear();
   m.sent = 0;
+  return whole;
 }
 
-void FinishDrawing(TerminalConsole::Impl& m, const Screen& screen) {
+void GiveBackAtOnce(TerminalConsole::Impl& m) {
+  // Nothing lands inside a sequence cut short: the rest of the frame goes whole
+  // first, or nothing more does.
+  if (FramePending(m) && !WriteWhileRoom(m.out, m.frame.data() + m.sent, m.frame.size() - m.sent))
+    return;
+  m.frame.clear();
+  m.sent = 0;
+  const std::string_view reset = ResetSequence();
+  WriteWhileRoom(m.out, reset.data(), reset.size());
+}
+
+void FinishDrawing(TerminalConsole::Impl& m, const Screen& screen, std::int64_t deadline_ns) {
   // One frame's wait at most: the rest of the one under way, or the last picture. A
   // terminal that was slow to take the last frame keeps it: it is a whole frame of the
   // show, and a new one would keep the program waiting for as long again.
@@ -133,7 +146,7 @@ void FinishDrawing(TerminalConsole::Impl& m, const Screen& screen) {
   m.builder.Finish(rest);
   m.frame.clear();
   m.sent = 0;
-  WriteAllRetrying(m.out, rest.data(), rest.size());
+  WriteAllRetrying(m.out, rest.data(), rest.size(), deadline_ns);
 }
 
 }  // namespace dnasaver::terminal

@@ -29,12 +29,18 @@ void Render(TerminalConsole::Impl& m, const Screen& screen);
 // Whether part of a frame waits for the terminal to take it.
 bool FramePending(const TerminalConsole::Impl& m);
 // Waits until the terminal has taken the rest of the frame under way: a frame cut
-// short could leave the terminal inside one of its sequences, for whatever comes next.
-void SendRestOfFrame(TerminalConsole::Impl& m);
+// short could leave the terminal inside one of its sequences, for whatever comes
+// next. Not past the deadline: whether the terminal took all of it.
+bool SendRestOfFrame(TerminalConsole::Impl& m, std::int64_t deadline_ns);
 
 // Gives the terminal back: the frame under way finished, or else, unless the
 // terminal was slow to take the last one, the model's last picture; then the
-// cursor shown below the picture.
-void FinishDrawing(TerminalConsole::Impl& m, const Screen& screen);
+// cursor shown below the picture. A terminal that has not taken it all by the
+// deadline is left as it is.
+void FinishDrawing(TerminalConsole::Impl& m, const Screen& screen, std::int64_t deadline_ns);
+// Gives the terminal back without a wait, for an ending that leaves no picture (a
+// hang-up): the cursor and the colours as the shell had them, if the terminal takes
+// them at once. One that is gone or full gets nothing more.
+void GiveBackAtOnce(TerminalConsole::Impl& m);
 
 }  // namespace dnasaver::terminal

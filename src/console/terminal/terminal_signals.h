@@ -1,7 +1,8 @@
-// The signals the terminal console handles while it has the terminal. The handlers
-// only note what happened and wake the wait through a pipe; a crash, or a program
-// that does not end in time after an ending signal, gives the terminal back from
-// the handler itself.
+// The signals the terminal console handles while it has the terminal: the ending
+// signals (console/ending_signals), and those of the terminal's own: resizes, Ctrl+Z,
+// continuing, crashes. The handlers only note what happened and wake the wait through
+// the ending signals' pipe; a crash, or a program that does not end in time after an
+// ending signal, gives the terminal back from the handler itself.
 #pragma once
 
 #include <signal.h>
@@ -9,38 +10,28 @@
 
 #include <string_view>
 
+#include "console/ending_signals.h"
+
 namespace dnasaver::terminal {
 
 // What the handlers replaced, by signal number, to put back as the terminal is given back.
-using SavedActions = struct sigaction[NSIG];
+using SavedActions = SavedSignalActions;
 
-// The first ending signal, which decides how the program ends; 0 for none yet.
-int EndingSignal();
-// Throws Interrupted once an ending signal has come.
-void CheckSignals();
 // Whether the terminal changed size (or the program was continued) since last asked.
 bool TakeResized();
-// Whether the program was continued after a stop since last asked.
+// Whether the program was continued after a stop since last asked: SIGCONT's
+// handler notes it, with a resize, so that the next input read follows the size and
+// redraws everything.
 bool TakeContinued();
 // Whether Ctrl+Z (SIGTSTP) asked the program to stop since last asked.
 bool TakeStopAsked();
-// As a SIGCONT does: the next input read follows the size and redraws everything.
-void NoteContinued();
 
-// Whether no shell could continue the program once stopped: its process group is
-// orphaned, no member having a parent in another group of the same session. The
-// default action of SIGTSTP is ignored there. False when it cannot tell.
-bool ProcessGroupOrphaned();
 // Stops the process as SIGTSTP's default action does, this program's handler out of
 // the way meanwhile; returns once it is continued (at once where it is ignored).
 void StopByDefault();
 
-// The pipe the handlers write to: its reading end wakes a wait.
-bool OpenWakePipe();
-int WakeFd();
-void DrainWakePipe();
-
-// Makes the watchdog that the first ending signal arms (see kWatchdogNs).
+// Makes the watchdog that the first ending signal arms (see kWatchdogNs): it gives
+// the terminal back from the handler before the program dies.
 void MakeWatchdog();
 // Ending signals, resizes, Ctrl+Z and continuing go to the handlers. A Ctrl+Z the
 // program was started to ignore (as a lock command is) stays ignored.
@@ -59,9 +50,5 @@ void AddToResetSequence(const char* capability);
 std::string_view ResetSequence();
 // Closes what PrepareRestore opened; with ReleaseSignals.
 void ForgetRestore();
-
-// Ends the process by `signal` itself, dumping core if that is its default; no other
-// signal can get in first. Async-signal-safe.
-[[noreturn]] void DieBy(int signal);
 
 }  // namespace dnasaver::terminal

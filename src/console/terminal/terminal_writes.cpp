@@ -42,40 +42,57 @@ void WriteBounded(int fd, const char* data, std::size_t length, std::int64_t dea
 
 namespace {
 
-// Writes all of it, however many calls it takes; `wait_for_room` is how a full
-// descriptor is waited out.
-void WriteAllWaiting(int fd, const char* data, std::size_t length, void (*wait_for_room)(int fd)) {
+// Writes all of it, however many calls it takes, waiting for room in poll.
+void WriteAllWaiting(int fd, const char* data, std::size_t length) {
   while (length > 0) {
     const ssize_t written = write(fd, data, length);
     if (written > 0) {
       data += written;
       length -= static_cast<std::size_t>(written);
     } else if (written < 0 && errno == EAGAIN) {
-      wait_for_room(fd);
+      pollfd room{fd, POLLOUT, 0};
+      poll(&room, 1, -1);
     } else if (written == 0 || errno != EINTR) {
       return;
     }
   }
 }
 
-void PollForRoom(int fd) {
-  pollfd room{fd, POLLOUT, 0};
-  poll(&room, 1, -1);
-}
-
-void PauseForRoom(int) {
-  const timespec pause{0, kRetryNs};
-  nanosleep(&pause, nullptr);
-}
-
 }  // namespace
 
 void WriteAll(int fd, const char* data, std::size_t length) {
-  WriteAllWaiting(fd, data, length, PollForRoom);
+  WriteAllWaiting(fd, data, length);
 }
 
-void WriteAllRetrying(int fd, const char* data, std::size_t length) {
-  WriteAllWaiting(fd, data, length, PauseForRoom);
+bool WriteWhileRoom(int fd, const char* data, std::size_t length) {
+  while (fd >= 0 && length > 0) {
+    const ssize_t written = write(fd, data, length);
+    if (written > 0) {
+      data += written;
+      length -= static_cast<std::size_t>(written);
+    } else if (written == 0 || errno != EINTR) {
+      return false;
+    }
+  }
+  return length == 0;
+}
+
+bool WriteAllRetrying(int fd, const char* data, std::size_t length, std::int64_t deadline_ns) {
+  while (length > 0) {
+    const ssize_t written = write(fd, data, length);
+    if (written > 0) {
+      data += written;
+      length -= static_cast<std::size_t>(written);
+      continue;
+    }
+    if (written < 0 && errno == EINTR) continue;
+    const std::int64_t left = deadline_ns - MonotonicNs();
+    if (written == 0 || errno != EAGAIN || left <= 0) return false;
+    const std::int64_t pause_ns = left < kRetryNs ? left : kRetryNs;
+    const timespec pause{0, static_cast<long>(pause_ns)};
+    nanosleep(&pause, nullptr);
+  }
+  return true;
 }
 
 }  // namespace dnasaver::terminal

@@ -20,10 +20,16 @@ void WriteBounded(int fd, const char* data, std::size_t length, std::int64_t dea
 // Writes all of it, however many calls it takes.
 void WriteAll(int fd, const char* data, std::size_t length);
 
+// Writes as much of it as a descriptor that does not block takes now, giving up at
+// the first write that takes nothing (no room, a hung-up terminal). Whether all went.
+bool WriteWhileRoom(int fd, const char* data, std::size_t length);
+
 // Writes all of it to a descriptor that does not block, trying again every few
-// milliseconds while there is no room: a pseudo-terminal takes more as soon as its
-// reader has read some, but says so to poll only once most of its buffer is empty.
-void WriteAllRetrying(int fd, const char* data, std::size_t length);
+// milliseconds while there is no room (a pseudo-terminal takes more as soon as its
+// reader has read some, but says so to poll only once most of its buffer is empty),
+// until the deadline: a terminal that has stopped reading is not waited for. Whether
+// all of it went.
+bool WriteAllRetrying(int fd, const char* data, std::size_t length, std::int64_t deadline_ns);
 // How soon a frame the terminal had no room for is offered again.
 inline constexpr std::int64_t kRetryNs = 5'000'000;
 

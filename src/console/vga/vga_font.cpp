@@ -28,7 +28,9 @@ struct PsfFile {
 
 void ReadGlyphs(std::span<const std::uint8_t> data, std::size_t at, std::size_t count,
                 std::size_t bytes_each, PsfFile& font) {
-  if (data.size() < at + count * bytes_each) throw FontError("the font file is cut short");
+  // Asked without a product that could overflow, whatever the header claims.
+  if (at > data.size() || count > (data.size() - at) / bytes_each)
+    throw FontError("the font file is cut short");
   font.glyphs.resize(count);
   for (std::size_t g = 0; g < count; ++g)
     std::memcpy(font.glyphs[g].data(), data.data() + at + g * bytes_each, VgaFont::kGlyphHeight);
@@ -94,7 +96,7 @@ PsfFile ParsePsf(std::span<const std::uint8_t> data) {
                         width = Le32(data, 28);
     if (width != VgaFont::kGlyphWidth || height != VgaFont::kGlyphHeight || bytes_each != 16)
       throw FontError("the font is not 8 by 16 pixels");
-    if (count > 65536) throw FontError("the font claims too many glyphs");
+    // A count beyond what the bytes hold is cut short below, before anything is made.
     ReadGlyphs(data, header, count, bytes_each, font);
     if (flags & kPsf2HasTable) ReadPsf2Table(data, header + count * bytes_each, font);
     return font;

@@ -18,52 +18,16 @@
 #include <utility>
 #include <vector>
 
+#include "console/ending_signals.h"
 #include "console/sdl/sdl_library.h"
 #include "console/sdl/sdl_threads.h"
-#include "console/sdl/x_window.h"
 #include "console/vga/built_in_font.h"
 #include "console/vga/vga_icon.h"
 #include "console/window/window_keys.h"
 #include "console/window/window_picture.h"
-#include "console/window/x11_window.h"
+#include "console/window/x_window.h"
 
 namespace dnasaver {
-
-bool OnTerminal() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
-
-bool DisplayNamed() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-    const char* value = std::getenv(name);
-    if (value != nullptr && *value != '\0') return true;
-  }
-  return false;
-}
-
-std::uint64_t ParseWindowId(const char* text) {
-  if (text == nullptr) return 0;
-  const bool hex = text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-  const char* digits = hex ? text + 2 : text;
-  // No leading zero in decimal: strtoul would read 010 as octal 8, and a reader as ten.
-  if (!hex && digits[0] == '0') return 0;
-  constexpr std::uint64_t kLargest = 0x1FFFFFFF;
-  std::uint64_t id = 0;
-  int count = 0;
-  for (const char* c = digits; *c != '\0'; ++c, ++count) {
-    int digit = -1;
-    if (*c >= '0' && *c <= '9') digit = *c - '0';
-    if (hex && *c >= 'a' && *c <= 'f') digit = *c - 'a' + 10;
-    if (hex && *c >= 'A' && *c <= 'F') digit = *c - 'A' + 10;
-    if (digit < 0) return 0;
-    id = id * (hex ? 16 : 10) + static_cast<std::uint64_t>(digit);
-    if (id > kLargest) return 0;
-  }
-  return count > 0 ? id : 0;
-}
-
-const char* HandedOverWindowText() {
-  const char* text = std::getenv("XSCREENSAVER_WINDOW");
-  return text != nullptr && *text != '\0' ? text : nullptr;
-}
 
 void ShowErrorBox(const char* message) {
   // A terminal shows stderr to whoever started the program.
@@ -120,30 +84,12 @@ void SetIcon(const SdlLibrary& sdl, SDL_Window* window) {
 }
 
 // ---------------------------------------------------------------- signals
-// The handler only notes the signal and writes to a pipe. In a window of its own a
-// small thread reads it and wakes SDL's wait with an event, which a handler cannot
-// push; in a handed-over window, where SDL's wake-up message would go to the client
-// that made the window, the wait itself watches the pipe with the X connection.
-// SDL's threads start with these signals blocked, so the handler runs on the main
-// thread.
-
-std::atomic<int> g_signal{0};
-static_assert(std::atomic<int>::is_always_lock_free, "the handler must not take a lock");
-int g_wake_pipe[2] = {-1, -1};
-constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
-void OnEndSignal(int signal) {
-  int none = 0;
-  g_signal.compare_exchange_strong(none, signal);
-  const int saved = errno;
-  const char byte = 's';
-  [[maybe_unused]] const auto written = write(g_wake_pipe[1], &byte, 1);
-  errno = saved;
-}
-
-void CheckSignals() {
-  if (const int signal = g_signal.load(); signal != 0) throw Interrupted{signal};
-}
+// The ending signals' handler (console/ending_signals) only notes the signal and
+// writes to a pipe. In a window of its own a small thread reads it and wakes SDL's
+// wait with an event, which a handler cannot push; in a handed-over window, where
+// SDL's wake-up message would go to the client that made the window, the wait itself
+// watches the pipe with the X connection. SDL's threads start with these signals
+// blocked, so the handler runs on the main thread.
 
 // ---------------------------------------------------------------- time
 
@@ -163,8 +109,9 @@ struct WindowConsole::Impl {
   std::optional<VgaFont> font;
   std::optional<WindowPicture> picture;
   SDL_Surface* surface = nullptr;  // the window's own pixels, drawn into by the picture
-  bool surface_stale = true;       // resized: SDL has new pixels for the window
-  bool window_changed = true;      // exposed or resized: all of it goes to the display again
+  // Exposed or resized: SDL may have new pixels for the window, and all of the
+  // picture, drawn into them afresh, goes to the display again.
+  bool surface_stale = true;
   std::vector<PictureRect> changes;
   std::vector<SDL_Rect> rects;
   bool frame_waiting = false;  // a new picture waits for the display's next refresh
@@ -176,7 +123,7 @@ struct WindowConsole::Impl {
   bool drops_text = false;  // the next event, if a text event, belongs to the key before it
   std::vector<KeyText> text_keys;
 
-  struct sigaction saved_actions[std::size(kEndSignals)]{};
+  SavedSignalActions saved_actions{};
   bool signals_taken = false;
   std::thread signal_waker;
   Uint32 wake_event = SDL_USEREVENT;
@@ -199,14 +146,14 @@ struct WindowConsole::Impl {
     } else {
       while (sdl.PollEvent(&event) == 1) HandleEvent(keys, event);
     }
-    CheckSignals();
+    CheckEndingSignal();
     // The framework took its window away: the show is over, as when a window is closed.
     if (handed_over && XWindowGone()) throw ProgramEnd{0};
   }
   void ToggleFullScreen() {
     const bool full = (sdl.GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
     sdl.SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    window_changed = true;
+    surface_stale = true;
   }
   void Render(const Screen& screen, std::int64_t now);
   // When a frame may next go to the display: at most one a refresh, but a little early
@@ -235,7 +182,6 @@ void WindowConsole::Impl::HandleEvent(KeyQueue& keys, const SDL_Event& event) {
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           surface_stale = true;
-          window_changed = true;
           break;
         default: break;
       }
@@ -268,7 +214,7 @@ void WindowConsole::Impl::HandleEvent(KeyQueue& keys, const SDL_Event& event) {
 void WindowConsole::Impl::Render(const Screen& screen, std::int64_t now) {
   if (!FollowSurface()) return;
   if (picture->Update(screen, BlinkPhaseAt(now - owner.StartNs()))) frame_waiting = true;
-  if (!frame_waiting && !window_changed) return;
+  if (!frame_waiting) return;
   if (now < NextPresentNs()) {
     frame_waiting = true;
     return;
@@ -284,7 +230,6 @@ bool WindowConsole::Impl::FollowSurface() {
   surface = sdl.GetWindowSurface(window);
   if (surface == nullptr) return false;  // asked again at the next frame
   surface_stale = false;
-  window_changed = true;
   PixelTarget target;
   target.pixels = static_cast<std::uint8_t*>(surface->pixels);
   target.width = surface->w;
@@ -301,39 +246,32 @@ bool WindowConsole::Impl::FollowSurface() {
 }
 
 void WindowConsole::Impl::Present() {
+  // New pixels are all of them changed (SetTarget): the whole window goes.
   picture->TakeChanges(changes);
-  if (window_changed) {
-    sdl.UpdateWindowSurface(window);
-  } else if (!changes.empty()) {
+  if (!changes.empty()) {
     rects.clear();
     for (const PictureRect& change : changes)
       rects.push_back({change.x, change.y, change.width, change.height});
     sdl.UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size()));
   }
   frame_waiting = false;
-  window_changed = false;
 }
 
 void WindowConsole::Impl::TakeSignals() {
-  if (pipe2(g_wake_pipe, O_CLOEXEC) != 0)
+  if (!OpenWakePipe())
     throw WindowUnusable(std::string("cannot make a pipe: ") + std::strerror(errno));
-  // A handler never blocks on a full pipe, nor a handed-over window's wait on an empty one.
-  fcntl(g_wake_pipe[1], F_SETFL, O_NONBLOCK);
-  if (handed_over) fcntl(g_wake_pipe[0], F_SETFL, O_NONBLOCK);
-  g_signal = 0;
-  struct sigaction action {};
-  sigemptyset(&action.sa_mask);
-  action.sa_handler = OnEndSignal;
-  for (std::size_t i = 0; i < std::size(kEndSignals); ++i) {
-    sigaction(kEndSignals[i], &action, &saved_actions[i]);
-  }
+  MakeWatchdog(nullptr);
+  CatchEndingSignals(saved_actions);
   signals_taken = true;
   if (handed_over) return;
   signal_waker = std::thread([this] {
     char byte = 0;
     for (;;) {
-      const ssize_t got = read(g_wake_pipe[0], &byte, 1);
-      if (got < 0 && errno == EINTR) continue;
+      // The pipe never blocks: the wait for it is here.
+      pollfd readable{WakeFd(), POLLIN, 0};
+      poll(&readable, 1, -1);
+      const ssize_t got = read(readable.fd, &byte, 1);
+      if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
       if (got <= 0 || byte == 'q') return;
       SDL_Event wake{};
       wake.type = wake_event;
@@ -345,17 +283,19 @@ void WindowConsole::Impl::TakeSignals() {
 void WindowConsole::Impl::GiveSignalsBack() {
   if (!signals_taken) return;
   signals_taken = false;
-  for (std::size_t i = 0; i < std::size(kEndSignals); ++i) {
-    sigaction(kEndSignals[i], &saved_actions[i], nullptr);
-  }
+  // Once a signal is ending the program, its handlers stay: a later signal is ignored
+  // and the watchdog still guards the rest.
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &before);
+  if (EndingSignal() == 0) ReleaseEndingSignals(saved_actions);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
   if (signal_waker.joinable()) {
-    const char quit = 'q';
-    [[maybe_unused]] const auto written = write(g_wake_pipe[1], &quit, 1);
+    WriteToWakePipe('q');
     signal_waker.join();
   }
-  close(g_wake_pipe[0]);
-  close(g_wake_pipe[1]);
-  g_wake_pipe[0] = g_wake_pipe[1] = -1;
+  CloseWakePipe();
 }
 
 WindowConsole::WindowConsole(const WindowOptions& options) : impl_(std::make_unique<Impl>(*this)) {
@@ -491,7 +431,7 @@ void WindowConsole::WaitUntil(std::int64_t deadline_ns) {
     if (m.handed_over) {
       // Xlib may hold events it read while the frame went out: the poll would not see them.
       m.Pump(keys());
-      if (m.window_changed) until = std::min(until, m.NextPresentNs());
+      if (m.surface_stale) until = std::min(until, m.NextPresentNs());
       const std::int64_t ms = (std::max<std::int64_t>(until - NowNs(), 0) + 999'999) / 1'000'000;
       if (m.WaitHandedOver(until == kForever ? -1 : static_cast<int>(std::min<std::int64_t>(ms, INT_MAX))))
         m.Pump(keys());
@@ -515,16 +455,12 @@ void WindowConsole::WaitUntil(std::int64_t deadline_ns) {
 // The window's destruction, told on a connection of its own, also ends the wait.
 bool WindowConsole::Impl::WaitHandedOver(int ms) {
   // Negative descriptors are skipped.
-  pollfd watched[3] = {{g_wake_pipe[0], POLLIN, 0},
+  pollfd watched[3] = {{WakeFd(), POLLIN, 0},
                        {x_connection, POLLIN, 0},
                        {XWatchConnection(), POLLIN, 0}};
   const int ready = poll(watched, 3, ms);  // a signal here ends it too (EINTR)
   if (ready == 0) return false;
-  char bytes[64];
-  if (watched[0].revents != 0) {
-    while (read(g_wake_pipe[0], bytes, sizeof bytes) > 0) {
-    }
-  }
+  if (watched[0].revents != 0) DrainWakePipe();
   if (watched[2].revents != 0) ReadXWatch();
   return true;
 }
@@ -532,7 +468,7 @@ bool WindowConsole::Impl::WaitHandedOver(int ms) {
 // Between waits, a frame shows the screen as it stands at the operation where it
 // falls due, as a display scanning video memory would.
 void WindowConsole::LookAtClock() {
-  CheckSignals();
+  CheckEndingSignal();
   // A paced show's frames come when it has caught up (WaitForFrameOrKey).
   if (pacer().Paced()) return;
   Impl& m = *impl_;

@@ -3,10 +3,11 @@
 // tones on the speaker. SDL is loaded when the window opens, so that a run in a
 // terminal never loads a display library.
 //
-// This folder holds the window console, the keys it reads from SDL's events
+// This folder holds the window console, what the command line and the environment
+// say about the window (window_arguments), the keys it reads from SDL's events
 // (window_keys), the picture it draws of the screen straight into the window's own
 // pixels (window_picture) and what it asks the X server for that SDL does not on a
-// handed-over window (x11_window). It draws with the VGA font and palette of
+// handed-over window (x_window, the one user of Xlib). It draws with the VGA font and palette of
 // console/vga/ and loads SDL through console/sdl/.
 #pragma once
 
@@ -17,6 +18,7 @@
 #include "console/devices.h"
 #include "console/real_time_console.h"
 #include "console/vga/vga_picture.h"
+#include "console/window/window_arguments.h"
 
 namespace dnasaver {
 
@@ -39,17 +41,6 @@ struct WindowOptions {
   int height = 0;
 };
 
-// Whether standard input and output are a terminal.
-bool OnTerminal();
-// Whether the environment names a display (DISPLAY or WAYLAND_DISPLAY).
-bool DisplayNamed();
-// What XSCREENSAVER_WINDOW says, where a screensaver framework names its window;
-// null when it is unset or empty.
-const char* HandedOverWindowText();
-// An X window id as written on a command line or in the environment: decimal (no
-// leading zero) or 0x hexadecimal, nothing before or after, from 1 to 0x1FFFFFFF (X
-// ids have 29 bits). 0 when the text is none.
-std::uint64_t ParseWindowId(const char* text);
 // Shows `message` in SDL's message box as well, for a user started from a desktop's
 // menu, who sees no stderr: only when no standard stream is a terminal, and only once
 // SDL has been loaded. Returns when the box is closed.

@@ -17,9 +17,9 @@ struct Noted {
 };
 Noted TakeNoted(int wait_ms) {
   Noted noted;
-  pollfd wake{terminal::WakeFd(), POLLIN, 0};
+  pollfd wake{WakeFd(), POLLIN, 0};
   noted.woken = poll(&wake, 1, wait_ms) == 1;
-  terminal::DrainWakePipe();
+  DrainWakePipe();
   noted.resized = terminal::TakeResized();
   noted.stop_asked = terminal::TakeStopAsked();
   return noted;
@@ -27,7 +27,7 @@ Noted TakeNoted(int wait_ms) {
 
 class TerminalSignals : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(terminal::WakeFd() >= 0 || terminal::OpenWakePipe()); }
+  void SetUp() override { ASSERT_TRUE(WakeFd() >= 0 || OpenWakePipe()); }
   void TearDown() override {
     terminal::ReleaseSignals(saved_);
     sigaction(SIGTSTP, &tstp_before_, nullptr);
@@ -61,6 +61,21 @@ TEST_F(TerminalSignals, AHandlerOnAnotherThreadWakesTheMainThreadWithWhatItNoted
       << "Ctrl+Z is the program's to handle: it gives the terminal back first";
   const Noted again = TakeNoted(0);
   EXPECT_FALSE(again.resized || again.stop_asked) << "each is taken once";
+}
+
+// The kernel's SIGCONT, whoever stopped the program (Ctrl+Z's own stop included), is
+// what has the next input read follow the size and redraw everything.
+TEST_F(TerminalSignals, ContinuingIsNotedAsAResizeAfterAStop) {
+  Catch(SIG_DFL);
+  raise(SIGCONT);
+  Noted noted = TakeNoted(1000);
+  EXPECT_TRUE(noted.woken);
+  EXPECT_TRUE(noted.resized);
+  EXPECT_TRUE(terminal::TakeContinued());
+  raise(SIGWINCH);
+  noted = TakeNoted(1000);
+  EXPECT_TRUE(noted.resized);
+  EXPECT_FALSE(terminal::TakeContinued()) << "a resize alone is no continuing";
 }
 
 // Started with Ctrl+Z ignored (tmux runs its lock command so), the program keeps it

@@ -83,7 +83,18 @@ TEST(VgaFont, RefusesWhatIsNotAnEightBySixteenFont) {
   const Glyph g = Pattern(1);
   Bytes cut = Psf2({g, g}, {"A", "B"});
   cut.resize(40);
+  // Headers that claim more than the file holds, by counts whose byte sizes would
+  // wrap around in 32 bits (2^28 glyphs of 16 bytes), or an offset past the end.
+  const auto claiming = [&](std::size_t at, std::uint32_t value) {
+    Bytes file = Psf2({g, g}, {"A", "B"});
+    for (int i = 0; i < 4; ++i) file[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    return file;
+  };
   const Bytes cases[] = {
+      claiming(16, 0x10000000),  // glyph count
+      claiming(16, 0xFFFFFFFF),
+      claiming(8, 0xFFFFFFF0),   // header size
+
       Psf2({g}, {"A"}, 8, 14),  // 8x14
       Psf2({g}, {"A"}, 9, 16),  // too wide
       cut,                      // cut short in the glyphs

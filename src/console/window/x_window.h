@@ -1,13 +1,15 @@
 // What a window handed over by a screensaver framework needs of X beyond what SDL
 // does: whether the window is there at all, X errors about it (which Xlib would
-// report on stderr, five lines, before ending the program), and the connection to
-// wait on. Through the libX11 that SDL itself is linked to.
+// report on stderr, five lines, before ending the program), the connection to wait
+// on, and news of the window's new size and of parts of it to draw again. The one
+// place that loads libX11 (the one SDL itself is linked to) and includes Xlib's
+// headers, for their names.
 #pragma once
+
+#include <SDL.h>
 
 #include <cstdint>
 #include <string>
-
-#include "console/sdl/sdl_library.h"
 
 namespace dnasaver {
 
@@ -34,5 +36,11 @@ int XConnectionOf(SDL_Window* window);
 // Whether that connection has events for SDL, read without waiting: those Xlib holds
 // already, and any the server has sent. True until XConnectionOf has found it.
 bool XEventsWaiting();
+
+// Asks, on SDL's own connection, for a handed-over X window's size changes and
+// exposures, so that SDL's events report them as for a window of its own. Returns
+// false when the window is not an X window or Xlib cannot be reached; the window then
+// keeps the size it had.
+bool FollowHandedOverWindow(SDL_Window* window);
 
 }  // namespace dnasaver

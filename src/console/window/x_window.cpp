@@ -1,4 +1,4 @@
-#include "console/sdl/x_window.h"
+#include "console/window/x_window.h"
 
 #include <SDL_syswm.h>
 #include <dlfcn.h>
@@ -23,6 +23,7 @@ struct XLibrary {
   decltype(&XPending) pending = nullptr;
   decltype(&XNextEvent) next_event = nullptr;
   decltype(&XEventsQueued) events_queued = nullptr;
+  decltype(&XFlush) flush = nullptr;
 };
 
 const XLibrary* LoadX() {
@@ -46,6 +47,7 @@ const XLibrary* LoadX() {
     find(found.pending, "XPending");
     find(found.next_event, "XNextEvent");
     find(found.events_queued, "XEventsQueued");
+    find(found.flush, "XFlush");
     return all ? &found : nullptr;
   }();
   return x;
@@ -127,18 +129,27 @@ void EndXWatch() {
   g_watch = nullptr;
 }
 
-int XConnectionOf(SDL_Window* window) {
-  const XLibrary* x = LoadX();
-  // Not among the loader's functions: its header brings in all of Xlib's names.
+namespace {
+
+// What SDL knows of `window` on its X connection; false when it is no X window.
+bool X11InfoOf(SDL_Window* window, SDL_SysWMinfo& info) {
+  // Not among the SDL loader's functions: its header brings in all of Xlib's names.
+  // SDL is loaded by now, by the window.
   void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_NOLOAD | RTLD_LOCAL);
   const auto window_info = library == nullptr ? nullptr
       : reinterpret_cast<decltype(&SDL_GetWindowWMInfo)>(dlsym(library, "SDL_GetWindowWMInfo"));
   if (library != nullptr) dlclose(library);  // only the count NOLOAD added
-  SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (x == nullptr || window_info == nullptr || window_info(window, &info) != SDL_TRUE ||
-      info.subsystem != SDL_SYSWM_X11)
-    return -1;
+  return window_info != nullptr && window_info(window, &info) == SDL_TRUE &&
+         info.subsystem == SDL_SYSWM_X11;
+}
+
+}  // namespace
+
+int XConnectionOf(SDL_Window* window) {
+  const XLibrary* x = LoadX();
+  SDL_SysWMinfo info;
+  if (x == nullptr || !X11InfoOf(window, info)) return -1;
   g_drawing = info.info.x11.display;
   return x->connection_number(g_drawing);
 }
@@ -146,6 +157,21 @@ int XConnectionOf(SDL_Window* window) {
 bool XEventsWaiting() {
   if (g_drawing == nullptr) return true;
   return LoadX()->events_queued(g_drawing, QueuedAfterReading) > 0;
+}
+
+bool FollowHandedOverWindow(SDL_Window* window) {
+  const XLibrary* x = LoadX();
+  SDL_SysWMinfo info;
+  if (x == nullptr || !X11InfoOf(window, info)) return false;
+  Display* display = info.info.x11.display;
+  const Window id = info.info.x11.window;
+  XWindowAttributes attributes{};
+  if (x->get_window_attributes(display, id, &attributes) == 0) return false;
+  // Added to what this connection asks for already; the structure and exposure events
+  // are not exclusive to the window's owner, as the button presses are.
+  x->select_input(display, id, attributes.your_event_mask | StructureNotifyMask | ExposureMask);
+  x->flush(display);
+  return true;
 }
 
 }  // namespace dnasaver
