@@ -444,25 +444,28 @@ TEST_F(WindowPictureTest, TheOverlayLineStaysOnTopInTheBottomLeftCorner) {
     ExpectScaledPicture(memory, memory.Target(), screen, *font_, BlinkPhase::kOn, &overlay);
     picture.TakeChanges(rects);
 
-    // A shorter text: the cells it leaves are as the screen has them, and every pixel
-    // that changed goes to the display, though no cell of the screen did.
-    const std::vector<std::uint8_t> before = memory.data();
-    overlay.text = "FPS: 9.5";
-    picture.SetOverlay(overlay.text);
-    EXPECT_FALSE(picture.Update(screen, BlinkPhase::kOn)) << "only the text changed";
-    ExpectScaledPicture(memory, memory.Target(), screen, *font_, BlinkPhase::kOn, &overlay);
-    picture.TakeChanges(rects);
-    int changed = 0, uncovered = 0;
-    for (int y = 0; y < c.height; ++y)
-      for (int x = 0; x < c.width; ++x) {
-        if (memory.Unchanged(before, x, y)) continue;
-        ++changed;
-        if (std::none_of(rects.begin(), rects.end(),
-                         [&](const PictureRect& rect) { return Inside(rect, x, y); }))
-          ++uncovered;
-      }
-    EXPECT_GT(changed, 0);
-    EXPECT_EQ(uncovered, 0) << "changed pixels no rectangle covers";
+    // A longer text, then a shorter one: the cells it leaves are as the screen has
+    // them, and every pixel that changed goes to the display, though no cell did.
+    for (const char* text : {"FPS: 123.4", "FPS: 9.5"}) {
+      SCOPED_TRACE(text);
+      const std::vector<std::uint8_t> before = memory.data();
+      overlay.text = text;
+      picture.SetOverlay(overlay.text);
+      EXPECT_FALSE(picture.Update(screen, BlinkPhase::kOn)) << "only the text changed";
+      ExpectScaledPicture(memory, memory.Target(), screen, *font_, BlinkPhase::kOn, &overlay);
+      picture.TakeChanges(rects);
+      int changed = 0, uncovered = 0;
+      for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x) {
+          if (memory.Unchanged(before, x, y)) continue;
+          ++changed;
+          if (std::none_of(rects.begin(), rects.end(),
+                           [&](const PictureRect& rect) { return Inside(rect, x, y); }))
+            ++uncovered;
+        }
+      EXPECT_GT(changed, 0);
+      EXPECT_EQ(uncovered, 0) << "changed pixels no rectangle covers";
+    }
 
     // No text: the picture alone, as without one.
     picture.SetOverlay("");
