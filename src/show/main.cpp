@@ -48,6 +48,11 @@ int Usage(const char* argument, bool stdout_closed) {
         "                  the root window\n"
         "  -root, -window, -window-id ID, --show=X, --window-id=ID\n"
         "                  the same, as screensaver frameworks write them\n"
+        "  -fps            in a window, write the frame rate over the picture's bottom-left\n"
+        "                  corner; -no-fps leaves it out (as without either)\n"
+        "  -display NAME   the X display to use instead of DISPLAY's\n"
+        "  -mono, -install, -visual VISUAL\n"
+        "                  taken and left alone, as screensaver frameworks pass them\n"
         "  --help          print this help and exit\n"
         "  --version       print the version and exit\n",
         kUsage);
