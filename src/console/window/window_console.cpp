@@ -269,11 +269,13 @@ void WindowConsole::Impl::HandleEvent(KeyQueue& keys, const SDL_Event& event) {
 // refresh of the display and never waiting for one. The cells are drawn into the
 // window's pixels as they change; showing them sends the changed parts to the display.
 void WindowConsole::Impl::Render(const Screen& screen, std::int64_t now) {
-  if (!FollowSurface()) return;
+  // Before the pixels are looked for: a figure falling due is taken even without them,
+  // and the wait for it does not come round at once.
   if (fps && fps->Update(now)) {
     picture->SetOverlay(fps->Text());
     frame_waiting = true;
   }
+  if (!FollowSurface()) return;
   if (picture->Update(screen, BlinkPhaseAt(now - owner.StartNs()))) frame_waiting = new_picture = true;
   if (!frame_waiting && !window_changed) return;
   if (now < NextPresentNs()) {
