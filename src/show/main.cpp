@@ -4,6 +4,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <optional>
@@ -11,6 +12,7 @@
 
 #include "console/terminal/terminal_console.h"
 #include "console/window/window_console.h"
+#include "show/command_line.h"
 #include "show/intro_menu.h"
 #include "show/show_state.h"
 
@@ -47,6 +49,11 @@ int Usage(const char* argument, bool stdout_closed) {
         "                  the root window\n"
         "  -root, -window, -window-id ID, --show=X, --window-id=ID\n"
         "                  the same, as screensaver frameworks write them\n"
+        "  -fps            in a window, write the frame rate over the picture's bottom-left\n"
+        "                  corner; -no-fps leaves it out (as without either)\n"
+        "  -display NAME   the X display to use instead of DISPLAY's\n"
+        "  -mono, -install, -visual VISUAL\n"
+        "                  taken and left alone, as screensaver frameworks pass them\n"
         "  --help          print this help and exit\n"
         "  --version       print the version and exit\n",
         kUsage);
@@ -58,12 +65,6 @@ int Usage(const char* argument, bool stdout_closed) {
   }
   std::fprintf(stderr, "dnasaver: unknown argument '%s'\n%s", argument, kUsage);
   return 2;
-}
-
-// The show letter of `--show X` in upper case, or 0 if the value is not one.
-char ShowLetter(const char* value) {
-  const char letter = static_cast<char>(value[0] & ~0x20);
-  return (letter >= 'A' && letter <= 'F' && value[1] == '\0') ? letter : 0;
 }
 
 // A failure of the window, on stderr and, for a user started from a menu, in a box.
@@ -110,53 +111,22 @@ int RunInWindow(const dnasaver::WindowOptions& options, char show_letter,
   return 0;
 }
 
-// The value of `name` at argv[i], as "NAME VALUE" or "NAME=VALUE", stepping i over
-// it; null when argv[i] is not that option, "" when its value is missing.
-const char* OptionValue(const char* name, int argc, char** argv, int& i) {
-  const std::size_t length = std::strlen(name);
-  if (std::strncmp(argv[i], name, length) != 0) return nullptr;
-  if (argv[i][length] == '=') return argv[i] + length + 1;
-  if (argv[i][length] != '\0') return nullptr;
-  return i + 1 < argc ? argv[++i] : "";
-}
-
-bool Is(const char* argument, const char* one, const char* other) {
-  return std::strcmp(argument, one) == 0 || std::strcmp(argument, other) == 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   using dnasaver::TerminalConsole;
   const unsigned closed = dnasaver::OpenStandardStreams();
-  char show_letter = 0;
-  bool window = false, full_screen = false, root = false;
-  std::uint64_t window_id = 0;
-  for (int i = 1; i < argc; ++i) {
-    const char* value = nullptr;
-    if ((value = OptionValue("--show", argc, argv, i)) != nullptr) {
-      show_letter = ShowLetter(value);
-      if (show_letter == 0 || (i + 1 < argc && argv[i + 1][0] != '-')) {
-        std::fprintf(stderr, "dnasaver: --show takes one letter from A to F\n%s", kUsage);
-        return 2;
-      }
-    } else if (Is(argv[i], "--window", "-window")) {
-      window = true;
-    } else if (std::strcmp(argv[i], "--fullscreen") == 0) {
-      full_screen = true;
-    } else if (Is(argv[i], "--root", "-root")) {
-      root = true;
-    } else if ((value = OptionValue("--window-id", argc, argv, i)) != nullptr ||
-               (value = OptionValue("-window-id", argc, argv, i)) != nullptr) {
-      window_id = dnasaver::ParseWindowId(value);
-      if (window_id == 0) {
-        std::fprintf(stderr, "dnasaver: --window-id takes an X window id\n%s", kUsage);
-        return 2;
-      }
-    } else {
-      return Usage(argv[i], (closed & 2u) != 0);
-    }
+  const dnasaver::CommandLine line = dnasaver::ReadCommandLine(argc, argv);
+  if (!line.error.empty()) {
+    std::fprintf(stderr, "dnasaver: %s\n%s", line.error.c_str(), kUsage);
+    return 2;
   }
+  if (line.other != nullptr) return Usage(line.other, (closed & 2u) != 0);
+  const char show_letter = line.show_letter;
+  const bool window = line.window, full_screen = line.full_screen, root = line.root;
+  std::uint64_t window_id = line.window_id;
+  // As DISPLAY would: SDL and Xlib both read it.
+  if (!line.display.empty()) setenv("DISPLAY", line.display.c_str(), 1);
   // A screensaver framework names its window in the environment; with --root the
   // root window stands in when it names none.
   const bool handed_over = window_id != 0 || root;
@@ -174,6 +144,7 @@ int main(int argc, char** argv) {
     dnasaver::WindowOptions options;
     options.kind = dnasaver::WindowOptions::Kind::kHandedOver;
     options.window_id = window_id;  // 0: the root window
+    options.fps = line.fps;
     // No menu key will come there.
     return RunInWindow(options, show_letter != 0 ? show_letter : 'F');
   }
@@ -181,12 +152,15 @@ int main(int argc, char** argv) {
     dnasaver::WindowOptions options;
     options.kind = full_screen ? dnasaver::WindowOptions::Kind::kFullScreen
                                : dnasaver::WindowOptions::Kind::kWindow;
+    options.fps = line.fps;
     return RunInWindow(options, show_letter);
   }
   // Started from a desktop's menu: no terminal, but a display.
   std::string window_unusable;
   if (!dnasaver::OnTerminal() && dnasaver::DisplayNamed()) {
-    const int status = RunInWindow({}, show_letter, &window_unusable);
+    dnasaver::WindowOptions options;
+    options.fps = line.fps;
+    const int status = RunInWindow(options, show_letter, &window_unusable);
     if (status >= 0) return status;
   }
   std::setlocale(LC_ALL, "");

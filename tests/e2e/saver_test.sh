@@ -144,14 +144,60 @@ wait_for_colour -id "$id" 11 8 && pass "-root: show F lit in XSCREENSAVER_WINDOW
 wait
 pids=()
 for name in "${framed[@]}"; do expect_end "$name" 143; done
-# --root with no framework: the root window.
+# The options every program of the framework takes: -fps writes the frame rate over
+# the picture's bottom-left corner, 10 pixels in (the 640 by 480 window's picture is
+# the window), in bright white. Alone, so that its window is the one on top.
+framed=()
+frame standard-options 5 TERM -root -install -mono -visual default -no-fps -fps
+until_=$((SECONDS + 30))
+while [ $SECONDS -lt $until_ ]; do grep -q '^window' "$WORK/standard-options.out" && break; sleep 0.1; done
+id=$(awk '/^window/ {print $2}' "$WORK/standard-options.out")
+white=0
+until_=$((SECONDS + 5))
+while [ -n "$id" ] && [ $SECONDS -lt $until_ ]; do
+  xwd -silent -id "$id" >"$WORK/fps.xwd" 2>/dev/null &&
+    white=$("$HELPER" colours "$WORK/fps.xwd" 10 454 72 16 | awk '/^colour 15 / {print $3}')
+  [ "${white:-0}" -ge 50 ] && break
+  sleep 0.2
+done
+[ "${white:-0}" -ge 50 ] && pass "-fps: the frame rate in the window's bottom-left corner ($white white pixels)" \
+  || fail "-fps: ${white:-no} white pixels in the bottom-left corner"
+wait
+pids=()
+for name in "${framed[@]}"; do expect_end "$name" 143; done
+# --root with no framework: the root window itself, which a window of the program's
+# own on top of it would pass for in a picture of the screen. No window manager runs
+# here: the top-level windows are the root's children.
+"$HELPER" toplevels | sort >"$WORK/toplevels-before"
 "$DNASAVER" --root </dev/null >/dev/null 2>"$WORK/err" &
 pid=$!
 pids+=("$pid")
 wait_for_colour -root 10 8 && pass "--root alone: the intro on the root window" || fail "--root alone: nothing on the root window"
+"$HELPER" toplevels | sort >"$WORK/toplevels"
+new=$(comm -13 "$WORK/toplevels-before" "$WORK/toplevels" | tr '\n' ' ')
+[ -z "$new" ] && pass "--root alone: no window of its own" || fail "--root alone: new top-level windows (id pid): $new"
+# The root's pixels change as the show goes on: show F's next box comes within 10 s.
+xwd -silent -root >"$WORK/root-first.xwd"
+changed=no
+until_=$((SECONDS + 10))
+while [ $SECONDS -lt $until_ ]; do
+  sleep 0.5
+  xwd -silent -root >"$WORK/root-now.xwd"
+  cmp -s "$WORK/root-first.xwd" "$WORK/root-now.xwd" || { changed=yes; break; }
+done
+[ $changed = yes ] && pass "--root alone: the root window's pixels change" || fail "--root alone: the root window stays as it was"
 kill -TERM "$pid"
 ended "$pid" 5
 [ "$status" = 143 ] && pass "--root alone: SIGTERM, 143" || fail "--root alone: $status, '$(cat "$WORK/err")'"
+# -display names the display, as DISPLAY does.
+env -u DISPLAY "$DNASAVER" --root -display "$DISPLAY" </dev/null >/dev/null 2>"$WORK/err" &
+pid=$!
+pids+=("$pid")
+wait_for_colour -root 10 8 && pass "-display $DISPLAY, no DISPLAY: on that display's root window" \
+  || fail "-display: nothing on the root window, '$(cat "$WORK/err")'"
+kill -TERM "$pid"
+ended "$pid" 5
+[ "$status" = 143 ] && pass "-display: SIGTERM, 143" || fail "-display: $status, '$(cat "$WORK/err")'"
 # -window is --window: a window of its own.
 "$DNASAVER" -window --show F </dev/null >/dev/null 2>"$WORK/err" &
 pid=$!
@@ -160,12 +206,12 @@ found=$(window_of 30 "$pid")
 [ -n "$found" ] && pass "-window: a window of its own" || fail "-window: no window, '$(cat "$WORK/err")'"
 kill -TERM "$pid"
 ended "$pid" 5
-for wrong in -roots --root=1 -show --show= --show=G -window-id= --window-id=010 -display --windows; do
+for wrong in -roots --root=1 -show --show= --show=G -window-id= --window-id=010 -display -visual -fps=1 --windows; do
   run_alone -- "$wrong"
   [ "$status" = 2 ] && pass "'$wrong': status 2" || fail "'$wrong': status $status"
 done
 help=$("$DNASAVER" --help)
-for option in --root -root -window -window-id --show=X --window-id=ID; do
+for option in --root -root -window -window-id --show=X --window-id=ID -fps -no-fps -mono -install -visual -display; do
   grep -q -- "$option" <<<"$help" && pass "--help lists $option" || fail "--help leaves out $option"
 done
 

@@ -2,9 +2,13 @@
 //   x_helper hold WIDTH HEIGHT  makes a window that holds the button presses, as a
 //                               screensaver framework does, prints its id and waits
 //   x_helper close ID           asks window ID to close, as a window manager does
-//   x_helper colours FILE       counts a picture's pixels (an xwd file) per VGA colour
+//   x_helper colours FILE [X Y WIDTH HEIGHT]
+//                               counts a picture's pixels (an xwd file) per VGA colour,
+//                               all of them or those of the rectangle
 //   x_helper named NAME         prints the ids of the top-level windows named NAME (in
 //                               _NET_WM_NAME, which SDL's message box alone sets)
+//   x_helper toplevels          prints "ID PID" for each mapped top-level window, PID
+//                               from its _NET_WM_PID (0 without one)
 //   x_helper frame SECONDS ACTION PROGRAM [ARGUMENT...]
 //                               a stand-in screensaver framework: makes a window, starts
 //                               PROGRAM on it (XSCREENSAVER_WINDOW names it; %w in an
@@ -18,6 +22,7 @@
 //                               "running after MS ms" if it is still there 10 s later
 //                               (and then kills it).
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -89,6 +94,38 @@ int Named(const char* name) {
         std::printf("0x%lx\n", children[i]);
       XFree(text.value);
     }
+  }
+  if (children != nullptr) XFree(children);
+  XCloseDisplay(display);
+  return 0;
+}
+
+// With no window manager, as under the tests' Xvfb, the top-level windows are the
+// root's children.
+int TopLevels() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return 1;
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+  const Atom net_pid = XInternAtom(display, "_NET_WM_PID", False);
+  for (unsigned i = 0; i < count; ++i) {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, children[i], &attributes) == 0 ||
+        attributes.map_state != IsViewable)
+      continue;
+    long pid = 0;
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, left = 0;
+    unsigned char* value = nullptr;
+    if (XGetWindowProperty(display, children[i], net_pid, 0, 1, False, XA_CARDINAL, &type, &format,
+                           &items, &left, &value) == Success &&
+        value != nullptr) {
+      if (format == 32 && items == 1) pid = *reinterpret_cast<long*>(value);
+      XFree(value);
+    }
+    std::printf("0x%lx %ld\n", children[i], pid);
   }
   if (children != nullptr) XFree(children);
   XCloseDisplay(display);
@@ -188,8 +225,9 @@ int Shift(std::uint32_t mask) {
   return shift;
 }
 
-// A ZPixmap of 24 or 32 bits per pixel, as xwd writes a TrueColor window.
-int Colours(const char* path) {
+// A ZPixmap of 24 or 32 bits per pixel, as xwd writes a TrueColor window; `area` is
+// x, y, width and height, or all zeros for the whole picture.
+int Colours(const char* path, std::array<std::uint32_t, 4> area) {
   std::ifstream file(path, std::ios::binary);
   const std::vector<unsigned char> data((std::istreambuf_iterator<char>(file)), {});
   if (data.size() < 100) return 1;
@@ -200,9 +238,11 @@ int Colours(const char* path) {
   if (format != 2 || (bpp != 32 && bpp != 24)) return 1;
   const std::size_t pixels = header + colours * 12;
   if (data.size() < pixels + static_cast<std::size_t>(line) * height) return 1;
+  if (area[2] == 0) area = {0, 0, width, height};
+  if (area[0] + area[2] > width || area[1] + area[3] > height) return 1;
   std::array<long, 17> counts{};
-  for (std::uint32_t y = 0; y < height; ++y) {
-    for (std::uint32_t x = 0; x < width; ++x) {
+  for (std::uint32_t y = area[1]; y < area[1] + area[3]; ++y) {
+    for (std::uint32_t x = area[0]; x < area[0] + area[2]; ++x) {
       const unsigned char* p = &data[pixels + y * line + x * (bpp / 8)];
       std::uint32_t value = 0;
       for (std::uint32_t b = 0; b < bpp / 8; ++b) {
@@ -232,12 +272,19 @@ int main(int argc, char** argv) {
     return Hold(std::atoi(argv[2]), std::atoi(argv[3]));
   if (argc == 3 && std::strcmp(argv[1], "close") == 0)
     return Close(std::strtoul(argv[2], nullptr, 0));
-  if (argc == 3 && std::strcmp(argv[1], "colours") == 0) return Colours(argv[2]);
+  if (argc == 3 && std::strcmp(argv[1], "colours") == 0) return Colours(argv[2], {});
+  if (argc == 7 && std::strcmp(argv[1], "colours") == 0) {
+    std::array<std::uint32_t, 4> area{};
+    for (std::size_t i = 0; i < 4; ++i)
+      area[i] = static_cast<std::uint32_t>(std::strtoul(argv[3 + i], nullptr, 10));
+    return Colours(argv[2], area);
+  }
   if (argc == 3 && std::strcmp(argv[1], "named") == 0) return Named(argv[2]);
+  if (argc == 2 && std::strcmp(argv[1], "toplevels") == 0) return TopLevels();
   if (argc >= 5 && std::strcmp(argv[1], "frame") == 0)
     return Frame(std::atof(argv[2]), argv[3], argv + 4);
   std::fprintf(stderr,
-               "usage: x_helper hold WIDTH HEIGHT | close ID | colours FILE | named NAME |\n"
-               "       frame SECONDS ACTION PROGRAM [ARGUMENT...]\n");
+               "usage: x_helper hold WIDTH HEIGHT | close ID | colours FILE [X Y WIDTH HEIGHT] |\n"
+               "       named NAME | toplevels | frame SECONDS ACTION PROGRAM [ARGUMENT...]\n");
   return 2;
 }

@@ -23,6 +23,7 @@
 #include "console/sdl/sdl_threads.h"
 #include "console/vga/built_in_font.h"
 #include "console/vga/vga_icon.h"
+#include "console/window/window_fps.h"
 #include "console/window/window_keys.h"
 #include "console/window/window_picture.h"
 #include "console/window/x_window.h"
@@ -117,6 +118,8 @@ struct WindowConsole::Impl {
   bool frame_waiting = false;  // a new picture waits for the display's next refresh
   std::int64_t refresh_ns = kFrameNs;
   std::int64_t last_present_ns = INT64_MIN / 2;
+  std::optional<FpsMeter> fps;  // with -fps
+  bool new_picture = false;     // the screen drew since the last frame went out
 
   FrameClock frames;
 
@@ -212,8 +215,14 @@ void WindowConsole::Impl::HandleEvent(KeyQueue& keys, const SDL_Event& event) {
 // refresh of the display and never waiting for one. The cells are drawn into the
 // window's pixels as they change; showing them sends the changed parts to the display.
 void WindowConsole::Impl::Render(const Screen& screen, std::int64_t now) {
+  // Before the pixels are looked for: a figure falling due is taken even without them,
+  // and the wait for it does not come round at once.
+  if (fps && fps->Update(now)) {
+    picture->SetOverlay(fps->Text());
+    frame_waiting = true;
+  }
   if (!FollowSurface()) return;
-  if (picture->Update(screen, BlinkPhaseAt(now - owner.StartNs()))) frame_waiting = true;
+  if (picture->Update(screen, BlinkPhaseAt(now - owner.StartNs()))) frame_waiting = new_picture = true;
   if (!frame_waiting) return;
   if (now < NextPresentNs()) {
     frame_waiting = true;
@@ -254,6 +263,8 @@ void WindowConsole::Impl::Present() {
       rects.push_back({change.x, change.y, change.width, change.height});
     sdl.UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size()));
   }
+  if (fps && new_picture) fps->Frame();
+  new_picture = false;
   frame_waiting = false;
 }
 
@@ -318,6 +329,10 @@ void WindowConsole::Impl::Open(const WindowOptions& options) {
   Impl& m = *this;
   m.font = BuiltInFont();
   m.picture.emplace(*m.font);
+  if (options.fps) {
+    m.fps.emplace(NowNs());
+    m.picture->SetOverlay(m.fps->Text());
+  }
   const SdlLibrary* loaded = LoadSdl();
   if (loaded == nullptr) {
     throw WindowUnusable("cannot load SDL2 (package libsdl2-2.0-0): " + SdlLoadError());
@@ -428,6 +443,7 @@ void WindowConsole::WaitUntil(std::int64_t deadline_ns) {
       until = std::min(until, StartNs() + NextBlinkPhaseNs(now - StartNs()));
     }
     if (m.frame_waiting) until = std::min(until, m.NextPresentNs());
+    if (m.fps) until = std::min(until, m.fps->NextUpdateNs());
     if (m.handed_over) {
       // Xlib may hold events it read while the frame went out: the poll would not see them.
       m.Pump(keys());

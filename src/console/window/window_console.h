@@ -39,6 +39,8 @@ struct WindowOptions {
   // A window's size at the start; 0 by 0 picks one that suits the display.
   int width = 0;
   int height = 0;
+  // The frames shown a second, written over the picture's bottom-left corner.
+  bool fps = false;
 };
 
 // Shows `message` in SDL's message box as well, for a user started from a desktop's

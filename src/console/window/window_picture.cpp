@@ -75,6 +75,15 @@ void Fill(std::uint8_t* out, int count, std::uint32_t value) {
   }
 }
 
+void FillAny(std::uint8_t* out, int count, std::uint32_t value, int bytes) {
+  switch (bytes) {
+    case 1: Fill<1>(out, count, value); break;
+    case 2: Fill<2>(out, count, value); break;
+    case 3: Fill<3>(out, count, value); break;
+    default: Fill<4>(out, count, value); break;
+  }
+}
+
 template <int kBytes>
 void Masked(std::uint8_t* out, const std::uint32_t* mask, int count, std::uint32_t foreground,
             std::uint32_t background) {
@@ -131,6 +140,7 @@ void WindowPicture::SetTarget(const PixelTarget& target) {
     target_ = PixelTarget{};
   }
   Scale();
+  PlaceOverlay();
   for (int y = 0; y < target_.height; ++y) {
     std::uint8_t* line = target_.pixels + static_cast<std::ptrdiff_t>(y) * target_.pitch;
     switch (target_.bytes_per_pixel) {
@@ -278,7 +288,7 @@ bool WindowPicture::Update(const Screen& screen, BlinkPhase phase) {
   version_ = screen.Version();
   fresh_ = false;
   int blinks = 0;
-  bool drew = false;
+  bool drew = false, overlay_hit = false;
   for (int row = 0; row < kRows; ++row) {
     auto& drawn_row = drawn_[static_cast<std::size_t>(row)];
     auto& changed_row = changed_[static_cast<std::size_t>(row)];
@@ -294,13 +304,110 @@ bool WindowPicture::Update(const Screen& screen, BlinkPhase phase) {
       cells[static_cast<std::size_t>(column)] = true;
       changed_row[static_cast<std::size_t>(column)] = true;
       row_drawn = true;
+      overlay_hit = overlay_hit || (row >= overlay_rows_[0] && row < overlay_rows_[1] &&
+                                    column >= overlay_columns_[0] && column < overlay_columns_[1]);
     }
     if (row_drawn) DrawRow(row, cells);
     drew = drew || row_drawn;
   }
   visible_blinks_ = blinks;
   any_changed_ = any_changed_ || drew;
+  if (overlay_hit) DrawOverlay();
   return drew;
+}
+
+// ---------------------------------------------------------------- the overlay
+// Drawn in the VGA font a cell's width apart, with the margin the framework's
+// programs leave, in whole font pixels: twice as large from a picture about twice
+// the VGA screen's height.
+
+void WindowPicture::SetOverlay(const std::string& text) {
+  if (text == overlay_) return;
+  RedrawUnderOverlay();
+  overlay_ = text;
+  PlaceOverlay();
+  DrawOverlay();
+}
+
+void WindowPicture::PlaceOverlay() {
+  overlay_rect_ = PictureRect{};
+  overlay_rows_[0] = overlay_rows_[1] = overlay_columns_[0] = overlay_columns_[1] = 0;
+  if (overlay_.empty() || !HasTarget() || shown_.width <= 0 || shown_.height <= 0) return;
+  overlay_scale_ = std::max(1, (shown_.height + 400) / 800);
+  const int margin = 10 * overlay_scale_;
+  overlay_x_ = shown_.x + margin;
+  overlay_y_ = shown_.y + shown_.height - margin - kCellHeight * overlay_scale_;
+  const int width = static_cast<int>(overlay_.size()) * kCellWidth * overlay_scale_;
+  const int left = std::max(overlay_x_, shown_.x);
+  const int top = std::max(overlay_y_, shown_.y);
+  const int right = std::min(overlay_x_ + width, shown_.x + shown_.width);
+  const int bottom = std::min(overlay_y_ + kCellHeight * overlay_scale_, shown_.y + shown_.height);
+  if (right <= left || bottom <= top) return;
+  overlay_rect_ = {left, top, right - left, bottom - top};
+  // The cells whose pixels it touches.
+  const auto first_and_end = [](const auto& starts, int count, int from, int to, int* range) {
+    range[0] = count;
+    range[1] = 0;
+    for (int i = 0; i < count; ++i) {
+      if (starts[static_cast<std::size_t>(i) + 1] <= from || starts[static_cast<std::size_t>(i)] >= to)
+        continue;
+      range[0] = std::min(range[0], i);
+      range[1] = i + 1;
+    }
+  };
+  first_and_end(row_start_, kRows, top - shown_.y, bottom - shown_.y, overlay_rows_);
+  first_and_end(column_start_, kColumns, left - shown_.x, right - shown_.x, overlay_columns_);
+}
+
+void WindowPicture::DrawOverlay() {
+  if (overlay_rect_.width <= 0) return;
+  const int scale = overlay_scale_;
+  const int bytes = target_.bytes_per_pixel;
+  const std::uint32_t white = target_.palette[15];
+  const int right = overlay_rect_.x + overlay_rect_.width;
+  const int bottom = overlay_rect_.y + overlay_rect_.height;
+  for (std::size_t i = 0; i < overlay_.size(); ++i) {
+    const VgaFont::Glyph& glyph = font_[static_cast<std::uint8_t>(overlay_[i])];
+    const int glyph_x = overlay_x_ + static_cast<int>(i) * kCellWidth * scale;
+    for (int glyph_row = 0; glyph_row < kCellHeight; ++glyph_row) {
+      const unsigned bits = glyph[static_cast<std::size_t>(glyph_row)];
+      const int y0 = std::max(overlay_y_ + glyph_row * scale, overlay_rect_.y);
+      const int y1 = std::min(overlay_y_ + (glyph_row + 1) * scale, bottom);
+      for (int k = 0; k < 8; ++k) {
+        if ((bits & (0x80u >> k)) == 0) continue;
+        const int x0 = std::max(glyph_x + k * scale, overlay_rect_.x);
+        const int x1 = std::min(glyph_x + (k + 1) * scale, right);
+        for (int y = y0; y < y1 && x0 < x1; ++y)
+          FillAny(target_.pixels + static_cast<std::ptrdiff_t>(y) * target_.pitch + x0 * bytes,
+                  x1 - x0, white, bytes);
+      }
+    }
+  }
+  MarkOverlayChanged();
+}
+
+// The old text's cells as they were drawn last, before a new text goes over them.
+void WindowPicture::RedrawUnderOverlay() {
+  if (overlay_rect_.width <= 0) return;
+  for (int row = overlay_rows_[0]; row < overlay_rows_[1]; ++row) {
+    std::array<bool, kColumns> cells{};
+    bool any = false;
+    for (int column = overlay_columns_[0]; column < overlay_columns_[1]; ++column) {
+      // One never drawn is drawn by the next Update anyway.
+      const bool drawn = drawn_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] != kNotDrawn;
+      cells[static_cast<std::size_t>(column)] = drawn;
+      any = any || drawn;
+    }
+    if (any) DrawRow(row, cells);
+  }
+  MarkOverlayChanged();
+}
+
+void WindowPicture::MarkOverlayChanged() {
+  for (int row = overlay_rows_[0]; row < overlay_rows_[1]; ++row)
+    for (int column = overlay_columns_[0]; column < overlay_columns_[1]; ++column)
+      changed_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = true;
+  any_changed_ = any_changed_ || overlay_rows_[1] > overlay_rows_[0];
 }
 
 void WindowPicture::TakeChanges(std::vector<PictureRect>& rects) {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "console/screen.h"
@@ -57,6 +58,14 @@ class WindowPicture {
   // nothing was drawn.
   void TakeChanges(std::vector<PictureRect>& rects);
 
+  // A line of text kept over the picture's bottom-left corner in bright white, as the
+  // frame rate is shown; "" for none. It is drawn at once, and again whenever a cell
+  // under it is; the cells under the old text are drawn again at once. Its pixels
+  // join the changes TakeChanges gives, but Update's answer counts the cells alone.
+  void SetOverlay(const std::string& text);
+  // Where the text's pixels lie in the target: empty without a text or a target.
+  const PictureRect& OverlayRect() const { return overlay_rect_; }
+
   // Whether a cell that can be seen blinks; only then does a new phase need a frame.
   // A blinking cell in its own background colour, or a blank glyph, cannot be seen.
   bool HasVisibleBlink() const { return visible_blinks_ > 0; }
@@ -75,6 +84,10 @@ class WindowPicture {
   void DrawRow(int row, const std::array<bool, kColumns>& cells);
   template <int kBytes>
   void DrawRowIn(int row, const std::array<bool, kColumns>& cells);
+  void PlaceOverlay();
+  void DrawOverlay();
+  void RedrawUnderOverlay();
+  void MarkOverlayChanged();
 
   const VgaFont& font_;
   CellLooks looks_;
@@ -100,6 +113,14 @@ class WindowPicture {
   std::uint64_t version_ = 0;
   BlinkPhase phase_ = BlinkPhase::kOn;
   int visible_blinks_ = 0;
+
+  std::string overlay_;
+  PictureRect overlay_rect_;         // clipped to the picture
+  int overlay_x_ = 0, overlay_y_ = 0;  // its first glyph's top left, before clipping
+  int overlay_scale_ = 1;            // window pixels a font pixel, each way
+  // The cells its pixels lie in: rows and columns from the first to before the last.
+  int overlay_rows_[2] = {0, 0};
+  int overlay_columns_[2] = {0, 0};
 };
 
 }  // namespace dnasaver

@@ -16,6 +16,7 @@
 #include "console/vga/built_in_font.h"
 #include "console/vga/vga_font.h"
 #include "console/vga/vga_palette.h"
+#include "console/window/window_fps.h"
 #include "console/window/window_picture.h"
 
 namespace dnasaver {
@@ -124,11 +125,28 @@ std::uint32_t IndexOf(const Rgb& colour) {
   return 99;
 }
 
+// A line of text over the picture: its first glyph's top left in window pixels, and
+// the window pixels a font pixel, each way. Glyphs stand a cell's nine pixels apart.
+struct Overlay {
+  std::string text;
+  int x = 0, y = 0, scale = 1;
+  bool Lit(const VgaFont& font, int wx, int wy) const {
+    if (wx < x || wy < y || wy >= y + kCellHeight * scale) return false;
+    const int slot = (wx - x) / (kCellWidth * scale);
+    const int column = (wx - x) % (kCellWidth * scale) / scale;
+    if (slot >= static_cast<int>(text.size()) || column >= 8) return false;
+    const auto bits = font[static_cast<std::uint8_t>(text[static_cast<std::size_t>(slot)])]
+                          [static_cast<std::size_t>((wy - y) / scale)];
+    return (bits & (0x80u >> column)) != 0;
+  }
+};
+
 // The window pixels must be the VGA picture of the screen (console/vga's, as the README's
 // pictures have it) scaled by nearest neighbour, each window pixel the picture pixel
-// under its centre, on bars of black.
+// under its centre, on bars of black; where an overlay's glyphs are lit, bright white.
 void ExpectScaledPicture(const PixelMemory& memory, const PixelTarget& target,
-                         const Screen& screen, const VgaFont& font, BlinkPhase phase) {
+                         const Screen& screen, const VgaFont& font, BlinkPhase phase,
+                         const Overlay* overlay = nullptr) {
   const RgbPicture picture = DrawScreen(screen, font, phase);
   const PictureRect shown = FitPicture(memory.width(), memory.height());
   int wrong = 0;
@@ -142,6 +160,7 @@ void ExpectScaledPicture(const PixelMemory& memory, const PixelTarget& target,
         px = static_cast<int>((x - shown.x + 0.5) * kPictureWidth / shown.width);
         py = static_cast<int>((y - shown.y + 0.5) * kPictureHeight / shown.height);
         expected = target.palette[IndexOf(picture.At(px, py))];
+        if (overlay != nullptr && overlay->Lit(font, x, y)) expected = target.palette[15];
       }
       const std::uint32_t got = memory.At(x, y);
       if (got == expected) continue;
@@ -384,6 +403,101 @@ TEST_F(WindowPictureTest, TheChangedRectanglesCoverEveryChangedPixel) {
   }
 }
 
+// -fps's line over the bottom-left corner: drawn over the cells, kept on top when they
+// change under it, and gone without a trace when it changes or goes.
+TEST_F(WindowPictureTest, TheOverlayLineStaysOnTopInTheBottomLeftCorner) {
+  struct Case {
+    int width, height;
+    Overlay at;  // where the first glyph's top left must be, and the scale
+  };
+  const Case cases[] = {
+      {720, 540, {"", 10, 514, 1}},     // 10 pixels in from the corner
+      {1000, 540, {"", 150, 514, 1}},   // the picture's corner, not the window's
+      {1366, 768, {"", 181, 742, 1}},
+      {1600, 1200, {"", 20, 1148, 2}},  // twice the size on a picture twice as tall
+      {200, 100, {"", 43, 74, 1}},      // a preview: the same text, over more of it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    PixelMemory memory(c.width, c.height);
+    WindowPicture picture(*font_);
+    picture.SetTarget(memory.Target());
+    Screen screen;
+    DrawTestScreen(screen);
+    Overlay overlay = c.at;
+    overlay.text = "FPS: ...";
+    picture.SetOverlay(overlay.text);
+    EXPECT_TRUE(picture.Update(screen, BlinkPhase::kOn));
+    ExpectScaledPicture(memory, memory.Target(), screen, *font_, BlinkPhase::kOn, &overlay);
+    EXPECT_EQ(picture.OverlayRect(), (PictureRect{overlay.x, overlay.y, 8 * kCellWidth * overlay.scale,
+                                                  kCellHeight * overlay.scale}));
+    std::vector<PictureRect> rects;
+    picture.TakeChanges(rects);
+
+    // The cells under it drawn anew.
+    screen.SetColour(14, 4);
+    for (const int row : {24, 25}) {
+      screen.Locate(row, 1);
+      screen.Put("GATTACAGATTACA");
+    }
+    EXPECT_TRUE(picture.Update(screen, BlinkPhase::kOn));
+    ExpectScaledPicture(memory, memory.Target(), screen, *font_, BlinkPhase::kOn, &overlay);
+    picture.TakeChanges(rects);
+
+    // A longer text, then a shorter one: the cells it leaves are as the screen has
+    // them, and every pixel that changed goes to the display, though no cell did.
+    for (const char* text : {"FPS: 123.4", "FPS: 9.5"}) {
+      SCOPED_TRACE(text);
+      const std::vector<std::uint8_t> before = memory.data();
+      overlay.text = text;
+      picture.SetOverlay(overlay.text);
+      EXPECT_FALSE(picture.Update(screen, BlinkPhase::kOn)) << "only the text changed";
+      ExpectScaledPicture(memory, memory.Target(), screen, *font_, BlinkPhase::kOn, &overlay);
+      picture.TakeChanges(rects);
+      int changed = 0, uncovered = 0;
+      for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x) {
+          if (memory.Unchanged(before, x, y)) continue;
+          ++changed;
+          if (std::none_of(rects.begin(), rects.end(),
+                           [&](const PictureRect& rect) { return Inside(rect, x, y); }))
+            ++uncovered;
+        }
+      EXPECT_GT(changed, 0);
+      EXPECT_EQ(uncovered, 0) << "changed pixels no rectangle covers";
+    }
+
+    // No text: the picture alone, as without one.
+    picture.SetOverlay("");
+    ExpectScaledPicture(memory, memory.Target(), screen, *font_, BlinkPhase::kOn);
+    EXPECT_EQ(picture.OverlayRect(), PictureRect{});
+  }
+}
+
+TEST(FpsMeter, CountsTheNewPicturesOfEachSecond) {
+  constexpr std::int64_t kStart = 5'000, kSecond = FpsMeter::kPeriodNs;
+  FpsMeter meter(kStart);
+  EXPECT_EQ(meter.Text(), "FPS: ...");
+  for (int i = 0; i < 60; ++i) meter.Frame();
+  EXPECT_FALSE(meter.Update(kStart + kSecond - 1));
+  EXPECT_EQ(meter.Text(), "FPS: ...");
+  EXPECT_TRUE(meter.Update(kStart + kSecond));
+  EXPECT_EQ(meter.Text(), "FPS: 60.0");
+  EXPECT_EQ(meter.NextUpdateNs(), kStart + 2 * kSecond);
+  // A late look takes the longer period: 45 frames in 1.5 s.
+  for (int i = 0; i < 45; ++i) meter.Frame();
+  EXPECT_TRUE(meter.Update(kStart + kSecond * 5 / 2));
+  EXPECT_EQ(meter.Text(), "FPS: 30.0");
+  for (int i = 0; i < 7; ++i) meter.Frame();
+  EXPECT_TRUE(meter.Update(kStart + kSecond * 7 / 2));
+  EXPECT_EQ(meter.Text(), "FPS: 7.0");
+  // A still picture: nothing new went out.
+  EXPECT_TRUE(meter.Update(kStart + kSecond * 9 / 2));
+  EXPECT_EQ(meter.Text(), "FPS: 0.0");
+  EXPECT_FALSE(meter.Update(kStart + kSecond * 11 / 2)) << "the same figure: nothing to draw";
+  EXPECT_EQ(meter.Text(), "FPS: 0.0");
+}
+
 // ---------------------------------------------------------------- read back from SDL
 
 // A console whose operations are public, for drawing a made-up screen.
@@ -503,6 +617,73 @@ TEST_F(WindowReadBackTest, WideWindowsAreLetterboxedAndSmallOnesScaledDown) {
     EXPECT_EQ(shown.At(357, 267), kVgaPalette[1]);
     EXPECT_EQ(shown.At(340, 250), kVgaPalette[2]);
   }
+}
+
+// With -fps, a second into the run, the frame rate's figure stands in the picture's
+// bottom-left corner in the built-in font's glyphs; every other pixel is as without.
+TEST_F(WindowReadBackTest, WithFpsTheFigureStandsInTheBottomLeftCorner) {
+  const auto draw = [](TestWindow& window) {
+    window.SetColour(14, 1);
+    window.ClearScreen();  // plain blue where the figure goes
+    window.Locate(1, 1);
+    window.Put("GATTACA");
+  };
+  RgbPicture without(0, 0);
+  {  // one window at a time: the program never has two
+    TestWindow plain(Sized(720, 540));
+    draw(plain);
+    without = plain.ReadBack(BlinkPhase::kOn);
+  }
+  WindowOptions options = Sized(720, 540);
+  options.fps = true;
+  TestWindow window(options);
+  draw(window);
+  // The first figure is taken a second after the window opened; the PC's SLEEP 1 may
+  // end sooner, at the clock's next whole second.
+  window.SleepSeconds(2);
+  const RgbPicture shown = window.ReadBack(BlinkPhase::kOn);
+  ASSERT_EQ(shown.width, 720);
+  ASSERT_EQ(shown.height, 540);
+  ASSERT_EQ(without.width, 720);
+
+  // Read glyph by glyph, from 10 pixels in from the left and the bottom.
+  constexpr int kLeft = 10, kTop = 540 - 10 - kCellHeight;
+  const std::string kCandidates = " 0123456789.:FPS";
+  std::string text;
+  for (int slot = 0; slot < 12; ++slot) {
+    Overlay overlay;
+    overlay.x = kLeft;
+    overlay.y = kTop;
+    char found = '?';
+    for (const char candidate : kCandidates) {
+      overlay.text = std::string(static_cast<std::size_t>(slot), ' ') + candidate;
+      bool all = true;
+      for (int y = kTop; y < kTop + kCellHeight && all; ++y)
+        for (int x = kLeft + slot * kCellWidth; x < kLeft + (slot + 1) * kCellWidth && all; ++x)
+          all = shown.At(x, y) == (overlay.Lit(*font_, x, y) ? kVgaPalette[15] : without.At(x, y));
+      if (all) {
+        found = candidate;
+        break;
+      }
+    }
+    text += found;
+  }
+  text.erase(text.find_last_not_of(' ') + 1);
+  bool figure = text.size() >= 8 && text.compare(0, 5, "FPS: ") == 0 && text[text.size() - 2] == '.';
+  for (std::size_t i = 5; figure && i < text.size(); ++i)
+    figure = (text[i] >= '0' && text[i] <= '9') || i == text.size() - 2;
+  EXPECT_TRUE(figure) << "the bottom-left corner reads '" << text << "'";
+
+  // Everything else is the picture without the figure.
+  int wrong = 0;
+  for (int y = 0; y < 540; ++y)
+    for (int x = 0; x < 720; ++x) {
+      const bool under = y >= kTop && y < kTop + kCellHeight && x >= kLeft &&
+                         x < kLeft + static_cast<int>(text.size()) * kCellWidth;
+      if (!under && !(shown.At(x, y) == without.At(x, y)) && ++wrong <= 5)
+        ADD_FAILURE() << "pixel (" << x << ", " << y << ") differs from the picture without -fps";
+    }
+  EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace
