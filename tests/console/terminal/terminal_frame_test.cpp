@@ -20,6 +20,14 @@ namespace {
 // clears, SGR in its 8, 16, 256 and 24-bit forms (with semicolons or colons), the
 // line-drawing set through SO/SI or ESC ( 0, UTF-8 text, and the wrap that writing
 // the last column leaves pending.
+// An indexed colour as the emulator records it. Appended rather than made with
+// "i" + std::to_string(n), which GCC 12 warns about when it inlines it (-Wrestrict).
+std::string Indexed(int number) {
+  std::string colour = "i";
+  colour += std::to_string(number);
+  return colour;
+}
+
 class Emulator {
  public:
   struct Cell {
@@ -161,13 +169,13 @@ class Emulator {
       } else if (p == 8) {
         pen_.invisible = true;
       } else if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97)) {
-        pen_.foreground = "i" + std::to_string(p >= 90 ? p - 82 : p - 30);
+        pen_.foreground = Indexed(p >= 90 ? p - 82 : p - 30);
       } else if ((p >= 40 && p <= 47) || (p >= 100 && p <= 107)) {
-        pen_.background = "i" + std::to_string(p >= 100 ? p - 92 : p - 40);
+        pen_.background = Indexed(p >= 100 ? p - 92 : p - 40);
       } else if (p == 38 || p == 48) {
         std::string& colour = p == 38 ? pen_.foreground : pen_.background;
         if (n[k + 1] == 5) {
-          colour = "i" + std::to_string(n[k + 2]);
+          colour = Indexed(n[k + 2]);
           k += 2;
         } else {
           // 38;2;R;G;B, or 38:2::R:G:B with an empty colour-space field.
@@ -201,7 +209,7 @@ std::string Expected(ColourDepth depth, int pc) {
     return "rgb" + std::to_string(colour.number >> 16) + "," + std::to_string(colour.number >> 8 & 255) +
            "," + std::to_string(colour.number & 255);
   }
-  return depth == ColourDepth::kNone ? "" : "i" + std::to_string(colour.number);
+  return depth == ColourDepth::kNone ? "" : Indexed(colour.number);
 }
 
 // The glyph a terminal shows for a code page 437 character outside UTF-8.
@@ -234,20 +242,25 @@ class Frames : public ::testing::TestWithParam<std::tuple<Terminal, bool>> {
   }
   void TearDown() override { UnloadTerminfo(); }
 
-  // Every cell of the picture as the emulator shows it is the model's cell as shown.
+  // Every cell of the picture as the emulator shows it looks as the model's cell does.
+  // A space, or text in its own background colour, shows its background and nothing
+  // else: no glyph and no blink, whatever its foreground. Any other cell shows its
+  // glyph in its colours, blinking when its colour says so.
   void ExpectShows(const Emulator& terminal, const Screen& screen, const Layout& layout, int frame) {
     int wrong = 0;
     for (int row = 0; row < layout.rows && wrong < 5; ++row) {
       for (int column = 0; column < kColumns && wrong < 5; ++column) {
-        const dnasaver::Cell model = Shown(screen.At(row + 1, column + 1));
+        const dnasaver::Cell model = screen.At(row + 1, column + 1);
         const Emulator::Cell& got = terminal.At(layout.top + row, layout.left + column);
-        const bool blank = model.foreground == kBlankForeground;
         const int fg = model.foreground & 15;
-        const char32_t glyph = blank ? U' ' : utf8_ ? Cp437ToUnicode(model.character) : NarrowGlyph(model.character);
-        bool right = got.glyph == glyph && got.background == Expected(depth_, model.background) &&
-                     !(blank && got.blink);
-        if (!blank) {
-          right = right && got.foreground == Expected(depth_, fg) && got.blink == (model.foreground >= 16) &&
+        const bool blank = model.character == ' ' || fg == model.background;
+        bool right = got.background == Expected(depth_, model.background);
+        if (blank) {
+          right = right && got.glyph == U' ' && !got.blink;
+        } else {
+          const char32_t glyph = utf8_ ? Cp437ToUnicode(model.character) : NarrowGlyph(model.character);
+          right = right && got.glyph == glyph && got.foreground == Expected(depth_, fg) &&
+                  got.blink == (model.foreground >= 16) &&
                   got.bold == strings_.bold_for[static_cast<std::size_t>(fg)] &&
                   got.invisible == (strings_.invisible_black && fg == 0);
         }
@@ -255,10 +268,10 @@ class Frames : public ::testing::TestWithParam<std::tuple<Terminal, bool>> {
           ++wrong;
           ADD_FAILURE() << "frame " << frame << ", row " << row + 1 << ", column " << column + 1
                         << ": model character " << int{model.character} << " colour " << int{model.foreground}
-                        << " on " << int{model.background} << "; terminal shows U+" << std::hex
-                        << static_cast<std::uint32_t>(got.glyph) << std::dec << " in '" << got.foreground
-                        << "' on '" << got.background << "'" << (got.blink ? " blinking" : "")
-                        << (got.bold ? " bold" : "");
+                        << " on " << int{model.background} << (blank ? " (a blank)" : "")
+                        << "; terminal shows U+" << std::hex << static_cast<std::uint32_t>(got.glyph) << std::dec
+                        << " in '" << got.foreground << "' on '" << got.background << "'"
+                        << (got.blink ? " blinking" : "") << (got.bold ? " bold" : "");
         }
       }
     }
