@@ -164,8 +164,24 @@ void FrameBuilder::Text(std::string_view text, std::string& out) {
   if (cursor_.x > width_ || (cursor_.x == width_ && !s_.wraps_late)) cursor_.known = false;
 }
 
+bool FrameBuilder::RunsOnTo(int y, int x) const {
+  // Past the last column the wrap waits for the next character, which then goes to
+  // the start of the next row: the text runs on, where a return and a line feed would
+  // end a terminal emulator's run of text. The row below is always on the screen, so
+  // the screen's last row, which would scroll, never runs on.
+  return s_.wraps_late && cursor_.known && cursor_.x == width_ && x == 0 && y == cursor_.y + 1;
+}
+
+bool FrameBuilder::CursorAt(int y, int x) const {
+  return (cursor_.known && cursor_.y == y && cursor_.x == x) || RunsOnTo(y, x);
+}
+
 void FrameBuilder::MoveTo(int y, int x, std::string& out) {
   if (cursor_.known && cursor_.y == y && cursor_.x == x) return;
+  if (RunsOnTo(y, x)) {
+    cursor_ = {true, y, x};
+    return;
+  }
   if (cursor_.known && x == 0 && y == cursor_.y + 1 && y < height_ && !s_.carriage_return.empty() &&
       !s_.cursor_down.empty()) {
     // The start of the next row: two bytes where addressing takes six or more. The
@@ -313,18 +329,18 @@ void FrameBuilder::Draw(const Screen& screen, std::string& out) {
       if (y == height_ - 1 && x == width_ - 1 && s_.last_column_scrolls) {
         continue;  // such a terminal scrolls when its last cell is written
       }
-      const bool cursor_here = cursor_.known && cursor_.y == y;
-      if (cursor_here && cursor_.x == x && LooksLikeLast(want)) {
+      if (CursorAt(y, x) && LooksLikeLast(want)) {
         // The run of cells in one colour that makes most of a flat-out frame.
+        MoveTo(y, x, out);
         PutLikeLast(want, out);
         cell = want;
         written = column;
         continue;
       }
-      // Bridge a short gap after the last cell written by writing its cells again.
+      // Bridge a short gap after the last cell written by writing its cells again;
+      // at the start of a row, after a row that ran on into it.
       const int gap = column - written - 1;
-      if (written >= 0 && gap > 0 && gap <= kLongestBridge && cursor_here &&
-          cursor_.x == layout_.left + written + 1) {
+      if (gap > 0 && gap <= kLongestBridge && CursorAt(y, layout_.left + written + 1)) {
         std::size_t bytes = 0;
         bool fits = true;
         for (int c = written + 1; c < column && fits; ++c) {
@@ -333,6 +349,7 @@ void FrameBuilder::Draw(const Screen& screen, std::string& out) {
           bytes += glyphs_[between.character].size;
         }
         if (fits && bytes <= move_bytes_) {
+          MoveTo(y, layout_.left + written + 1, out);
           for (int c = written + 1; c < column; ++c) Put(shown[static_cast<std::size_t>(c)], out);
         }
       }

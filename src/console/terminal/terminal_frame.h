@@ -99,7 +99,12 @@ class FrameBuilder {
   void Start(std::string& out);
   void PaintMargin(std::string& out);
   void TooSmall(std::string& out);
+  // Makes y, x where the next character written goes; every caller writes one next.
   void MoveTo(int y, int x, std::string& out);
+  // Whether the next character written goes to y, x, as it is or by running on from
+  // the end of the row above.
+  bool CursorAt(int y, int x) const;
+  bool RunsOnTo(int y, int x) const;
   void Address(int y, int x, std::string& out) const;
   // Whether `cell` can be written with the pen as it is.
   bool PenFits(Cell cell) const;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <random>
@@ -286,7 +287,7 @@ class Frames : public ::testing::TestWithParam<std::tuple<Terminal, bool>> {
 // or not, spaces in any colour, the box characters, whole-screen clears in a colour,
 // scrolling. After every frame the terminal shows exactly what the model holds.
 TEST_P(Frames, EveryFrameShowsTheModelExactly) {
-  for (const auto& [height, width] : {std::pair{25, 80}, std::pair{24, 80}, std::pair{31, 97}}) {
+  for (const auto& [height, width] : {std::pair{25, 80}, std::pair{24, 80}, std::pair{30, 80}, std::pair{31, 97}}) {
     Screen screen;
     FrameBuilder builder(strings_);
     builder.Resize(height, width);
@@ -446,6 +447,82 @@ TEST(FrameBuilder, LeavesTheScrollingCornerAlone) {
   terminal.Feed(out);
   EXPECT_EQ(terminal.At(24, 78).glyph, U'X');
   EXPECT_EQ(terminal.At(24, 79).glyph, U' ');
+}
+
+// Where the picture fills the terminal's width and the wrap waits for the next
+// character (am with xenl), a full row runs on into the next without a return and a
+// line feed, which would end a terminal emulator's run of text; never from the
+// screen's last row, which would scroll. Elsewhere each row starts afresh.
+TEST(FrameBuilder, FullRowsRunOnIntoTheNext) {
+  struct Case {
+    const char* what;
+    int height;
+    int width;
+    bool wraps_late;
+    bool runs_on;
+  };
+  const Case cases[] = {
+      {"80x25", 25, 80, true, true},
+      {"80x24: the picture ends on the screen's last row", 24, 80, true, true},
+      {"80x40: margin rows above and below", 40, 80, true, true},
+      {"81 columns: a margin column on the right", 25, 81, true, false},
+      {"am without xenl", 25, 80, false, false},
+  };
+  ASSERT_EQ(LoadTerminfo("xterm-256color", -1), 1);
+  const DrawingStrings xterm = StringsFromTerminfo(ColourDepth::k256, true);
+  UnloadTerminfo();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DrawingStrings strings = xterm;
+    strings.wraps_late = c.wraps_late;
+    strings.last_column_scrolls = !c.wraps_late;
+    FrameBuilder builder(strings);
+    builder.Resize(c.height, c.width);
+    Emulator terminal(c.height, c.width);
+    const Layout layout = builder.CurrentLayout();
+    Screen screen;
+    std::mt19937 random(3);
+    std::string out;
+    builder.Draw(screen, out);
+    terminal.Feed(out);
+    for (int frame = 0; frame < 4; ++frame) {
+      // Every cell of all 25 rows anew, in runs of a colour, the last cell included.
+      for (int cell = 0; cell < kRows * kColumns; ++cell) {
+        if (cell % kColumns == 0) screen.Locate(1 + cell / kColumns, 1);
+        if (random() % 7 == 0) screen.SetColour(static_cast<int>(9 + random() % 7), static_cast<int>(random() % 8));
+        screen.Put(std::string(1, "ACGT"[frame % 2 * 2 + random() % 2]));  // unlike the last frame's
+      }
+      out.clear();
+      builder.Draw(screen, out);
+      terminal.Feed(out);
+      int wrong = 0;
+      for (int row = 1; row <= layout.rows && wrong < 3; ++row) {
+        for (int column = 1; column <= kColumns && wrong < 3; ++column) {
+          const bool corner = layout.top + row == c.height && column == c.width;
+          if (corner && strings.last_column_scrolls) continue;  // never written there
+          const dnasaver::Cell want = screen.At(row, column);
+          const Emulator::Cell& got = terminal.At(layout.top + row - 1, layout.left + column - 1);
+          if (got.glyph != want.character || got.foreground != Expected(ColourDepth::k256, want.foreground & 15) ||
+              got.background != Expected(ColourDepth::k256, want.background)) {
+            ++wrong;
+            ADD_FAILURE() << "frame " << frame << ", row " << row << ", column " << column << ": '"
+                          << static_cast<char>(want.character) << "' shown as U+" << std::hex
+                          << static_cast<std::uint32_t>(got.glyph);
+          }
+        }
+      }
+      EXPECT_EQ(terminal.Scrolls(), 0) << "frame " << frame;
+      // A row that does not run on starts with a return (and a line feed) or an address.
+      const auto starts = std::count(out.begin(), out.end(), '\r') +
+                          static_cast<long>(std::count(out.begin(), out.end(), 'H'));
+      if (c.runs_on) {
+        EXPECT_LE(starts, 1) << "frame " << frame << ": only the first row is moved to";
+      } else {
+        EXPECT_GE(starts, layout.rows - 1) << "frame " << frame;
+      }
+      if (HasFailure()) return;
+    }
+  }
 }
 
 TEST(FrameBuilder, TooSmallATerminalGetsTheSizeItNeeds) {
