@@ -415,9 +415,9 @@ TEST_P(Sizes, OnlyThePictureCosts) {
     }
     ++index;
   }
-  // The rows start with a cursor address where an 80-column terminal has a return and
-  // a line feed: a few bytes a row more, no more than that.
-  EXPECT_LE(bytes[1], bytes[0] + bytes[0] / 10) << "80x25: " << bytes[0] << " bytes, 400x120: " << bytes[1];
+  // The rows start with a cursor address where on an 80-column terminal they run on:
+  // an address a row more (at most ten bytes, "ESC [ 120 ; 161 H"), no more than that.
+  EXPECT_LE(bytes[1], bytes[0] + 10 * 24 * 10) << "80x25: " << bytes[0] << " bytes, 400x120: " << bytes[1];
   // Without back-colour erase the margin is painted, once.
   EXPECT_EQ(first_frame[1] > first_frame[0] + 40'000, !strings_.erases_in_colour)
       << first_frame[0] << " and " << first_frame[1] << " bytes";
@@ -486,11 +486,19 @@ TEST(FrameBuilder, FullRowsRunOnIntoTheNext) {
     builder.Draw(screen, out);
     terminal.Feed(out);
     for (int frame = 0; frame < 4; ++frame) {
-      // Every cell of all 25 rows anew, in runs of a colour, the last cell included.
-      for (int cell = 0; cell < kRows * kColumns; ++cell) {
-        if (cell % kColumns == 0) screen.Locate(1 + cell / kColumns, 1);
-        if (random() % 7 == 0) screen.SetColour(static_cast<int>(9 + random() % 7), static_cast<int>(random() % 8));
-        screen.Put(std::string(1, "ACGT"[frame % 2 * 2 + random() % 2]));  // unlike the last frame's
+      // The first frame in runs of colours, the others in one. In the last two the first
+      // two and the last two cells of each row stay as they were: the unchanged cells
+      // between the rows are written again instead of moving over them.
+      const int edge = frame < 2 ? 0 : 2;
+      screen.SetColour(14, 0);
+      for (int row = 1; row <= kRows; ++row) {
+        screen.Locate(row, 1 + edge);
+        for (int column = 1 + edge; column <= kColumns - edge; ++column) {
+          if (frame == 0 && random() % 7 == 0) {
+            screen.SetColour(static_cast<int>(9 + random() % 7), static_cast<int>(random() % 8));
+          }
+          screen.Put(std::string(1, "ACGT"[frame % 2 * 2 + random() % 2]));  // unlike the last frame's
+        }
       }
       out.clear();
       builder.Draw(screen, out);
