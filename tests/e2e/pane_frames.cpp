@@ -1,6 +1,8 @@
-// Runs in a tmux pane: draws pictures that change at random through the terminal
-// console, as the shows draw them, and after each frame reads its own pane back
-// (capture-pane -e) and compares it, cell for cell, with the screen model. A space,
+// Runs in a tmux pane or an xterm: draws pictures that change at random through the
+// terminal console, as the shows draw them, and after each frame reads its own pane
+// back (capture-pane -e; in xterm, with PANE_FRAMES_PRINTED naming the file that
+// xterm's printerCommand writes, the screen printed with its attributes) and
+// compares it, cell for cell, with the screen model. A space,
 // or text in its own background colour, must show its background and nothing else;
 // any other cell its glyph in its colours. Where the terminal is larger than the
 // picture, every cell around it must be a space on the PC's black.
@@ -8,7 +10,9 @@
 //   pane_frames FRAMES SEED   status 0 when every frame showed exactly; what differed
 //                             goes to stderr
 #include <langinfo.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -43,31 +47,64 @@ std::string Indexed(int number) {
   return colour;
 }
 
-// The box characters as the VT100's line-drawing set has them.
+// The box characters of the VT100's line-drawing set, as a terminal names them that
+// prints its screen in UTF-8 (xterm): its corners and lines are single ones.
 char32_t LineDrawing(char32_t letter) {
   switch (letter) {
-    case 'l': return U'\u2554';
-    case 'k': return U'\u2557';
-    case 'm': return U'\u255A';
-    case 'j': return U'\u255D';
-    case 'q': return U'\u2550';
-    case 'x': return U'\u2551';
+    case 'l': return U'\u250C';
+    case 'k': return U'\u2510';
+    case 'm': return U'\u2514';
+    case 'j': return U'\u2518';
+    case 'q': return U'\u2500';
+    case 'x': return U'\u2502';
     default: return letter;
   }
 }
 
-// What tmux says the pane holds: one row a line, each cell's attributes given as
-// SGR sequences where they change.
-std::vector<std::vector<Look>> ReadPane() {
-  std::vector<std::vector<Look>> rows;
+// What tmux says the pane holds (capture-pane -e).
+std::string CapturePane() {
   const char* pane = std::getenv("TMUX_PANE");
   const std::string command = std::string("tmux capture-pane -e -p -N -t '") + (pane ? pane : "") + "'";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return rows;
   std::string all;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return all;
   char buffer[4096];
   for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) all.append(buffer, n);
   pclose(pipe);
+  return all;
+}
+
+std::string FileFrom(const char* path, std::size_t offset) {
+  std::string all;
+  if (FILE* file = std::fopen(path, "rb")) {
+    char buffer[4096];
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, file)) > 0;) all.append(buffer, n);
+    std::fclose(file);
+  }
+  return offset < all.size() ? all.substr(offset) : std::string();
+}
+
+// What xterm says its screen holds: the screen printed (media copy, CSI i) to the
+// file its printerCommand writes, with every cell's attributes (printAttributes: 2).
+std::string PrintScreen(const char* dump, int height) {
+  const std::size_t before = FileFrom(dump, 0).size();
+  const char print[] = "\x1b[i";
+  if (write(STDOUT_FILENO, print, sizeof print - 1) < 0) return {};
+  for (int wait = 0; wait < 100; ++wait) {
+    const std::string printed = FileFrom(dump, before);
+    if (std::count(printed.begin(), printed.end(), '\n') >= height) return printed;
+    struct timespec pause{0, 20'000'000};
+    nanosleep(&pause, nullptr);
+  }
+  return {};
+}
+
+// The terminal's rows, one a line, each cell's attributes given as SGR sequences
+// where they change (tmux) or at every cell (xterm).
+std::vector<std::vector<Look>> ReadPane(int height) {
+  const char* dump = std::getenv("PANE_FRAMES_PRINTED");
+  const std::string all = dump != nullptr ? PrintScreen(dump, height) : CapturePane();
+  std::vector<std::vector<Look>> rows;
   Look pen;
   bool line_drawing = false;
   std::vector<Look> row;
@@ -77,6 +114,10 @@ std::vector<std::vector<Look>> ReadPane() {
       rows.push_back(row);
       row.clear();
       ++i;
+    } else if (byte == '\r') {
+      ++i;
+    } else if (byte == 0x1B && i + 1 < all.size() && all[i + 1] == '#') {  // a line's size
+      i += 3;
     } else if (byte == 0x0E || byte == 0x0F) {  // the line-drawing set, as sent
       line_drawing = byte == 0x0E;
       ++i;
@@ -86,7 +127,7 @@ std::vector<std::vector<Look>> ReadPane() {
       std::vector<int> n;
       std::string number;
       for (char c : all.substr(i + 2, end - i - 2) + ";") {
-        if (c == ';') {
+        if (c == ';' || c == ':') {
           n.push_back(number.empty() ? 0 : std::atoi(number.c_str()));
           number.clear();
         } else {
@@ -175,8 +216,8 @@ std::string Differences(const dnasaver::Screen& screen, ColourDepth depth, bool 
   int width = 0;
   if (!dnasaver::terminal::CappedSize(height, width)) return "the terminal does not say its size\n";
   const dnasaver::terminal::Layout layout = dnasaver::terminal::LayoutFor(height, width);
-  const std::vector<std::vector<Look>> pane = ReadPane();
-  if (static_cast<int>(pane.size()) < height) return "capture-pane gave " + std::to_string(pane.size()) + " rows\n";
+  const std::vector<std::vector<Look>> pane = ReadPane(height);
+  if (static_cast<int>(pane.size()) < height) return "the terminal gave " + std::to_string(pane.size()) + " rows\n";
   std::string report;
   int wrong = 0;
   for (int y = 0; y < height && wrong < 5; ++y) {
