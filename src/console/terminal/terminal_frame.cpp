@@ -355,7 +355,10 @@ void FrameBuilder::Bridge(int row, int column, std::string& out) {
     if (cell == kUnknown || !(LooksLikeLast(cell) || PenFits(cell))) return;
     bytes += glyphs_[cell.character].size;
     between[i] = &cell;
-    if (++c == kColumns) c = 0, ++r;
+    if (++c == kColumns) {
+      c = 0;
+      ++r;
+    }
   }
   if (bytes > move_bytes_) return;
   MoveTo(layout_.top + from_row, layout_.left + from_column, out);
