@@ -11,6 +11,11 @@
 // time from Escape to the end against the build at LANDED, and the same time on a
 // terminal that reads 2 kB a second. Beside cmatrix, the floor under any program that
 // shows 60 frames a second in tmux: one that only wakes and writes a few bytes.
+//
+// With --xterm LANDED [ROUNDS], under an X server (xvfb-run), show A in xterm at
+// 80x25, this build and the one at LANDED, against cmatrix at its nearest frame rate
+// (-u 2): the program's, xterm's and the X server's CPU, alone and together.
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -435,9 +440,165 @@ int SideBySide(const char* path, const char* landed, int rounds) {
   return 0;
 }
 
+// ---------------------------------------------------------------- in xterm
+
+// The X server of DISPLAY: the process named Xvfb (or X, Xorg) with the display's
+// name among its arguments.
+pid_t XServerOfDisplay() {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || std::strchr(display, ':') == nullptr) return -1;
+  std::string name = std::strchr(display, ':');
+  if (const auto dot = name.find('.'); dot != std::string::npos) name.resize(dot);
+  pid_t found = -1;
+  DIR* proc = opendir("/proc");
+  if (proc == nullptr) return -1;
+  while (const dirent* entry = readdir(proc)) {
+    const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+    if (pid <= 0) continue;
+    std::ifstream file("/proc/" + std::to_string(pid) + "/cmdline");
+    std::vector<std::string> args;
+    for (std::string arg; std::getline(file, arg, '\0');) args.push_back(arg);
+    if (args.empty()) continue;
+    const std::string program = args[0].substr(args[0].rfind('/') + 1);
+    if (program != "Xvfb" && program != "Xorg" && program != "X") continue;
+    if (std::find(args.begin() + 1, args.end(), name) != args.end()) found = pid;
+  }
+  closedir(proc);
+  return found;
+}
+
+// An xterm of 80x25 running one command, and the command's own process.
+class Xterm {
+ public:
+  explicit Xterm(const std::vector<std::string>& command) {
+    std::vector<std::string> args = {"xterm", "-geometry", "80x25", "-tn", "xterm-256color", "-e"};
+    args.insert(args.end(), command.begin(), command.end());
+    xterm_ = fork();
+    if (xterm_ == 0) {
+      setenv("LC_ALL", "C.UTF-8", 1);
+      std::vector<char*> argv;
+      for (std::string& arg : args) argv.push_back(arg.data());
+      argv.push_back(nullptr);
+      execvp("xterm", argv.data());
+      _exit(127);
+    }
+    const double end = Now() + 10;
+    while (program_ <= 0 && Now() < end) {
+      usleep(50'000);
+      std::ifstream children("/proc/" + std::to_string(xterm_) + "/task/" + std::to_string(xterm_) + "/children");
+      children >> program_;
+    }
+  }
+  ~Xterm() {
+    if (program_ > 0) kill(program_, SIGTERM);
+    const double end = Now() + 5;
+    while (waitpid(xterm_, nullptr, WNOHANG) == 0) {
+      if (Now() > end) {
+        kill(xterm_, SIGKILL);
+        waitpid(xterm_, nullptr, 0);
+        break;
+      }
+      usleep(20'000);
+    }
+  }
+  pid_t Program() const { return program_; }
+  pid_t Terminal() const { return xterm_; }
+  // Waits until the program writes at least `writes_per_second`, as a running show does.
+  bool WaitForWrites(double writes_per_second, double seconds) const {
+    const double end = Now() + seconds;
+    while (Now() < end) {
+      const double before = IoOf(program_).writes;
+      usleep(500'000);
+      if ((IoOf(program_).writes - before) * 2 >= writes_per_second) return true;
+    }
+    return false;
+  }
+
+ private:
+  pid_t xterm_ = -1;
+  pid_t program_ = -1;
+};
+
+struct XtermSample {
+  double program = 0;  // shares of a core
+  double xterm = 0;
+  double server = 0;
+  double program_writes = 0;  // a second
+  double xterm_writes = 0;
+  double Together() const { return program + xterm + server; }
+};
+
+XtermSample MeasureXterm(const Xterm& xterm, pid_t server, double seconds) {
+  const double p0 = CpuOf(xterm.Program()), x0 = CpuOf(xterm.Terminal()), s0 = CpuOf(server);
+  const Io pio = IoOf(xterm.Program()), xio = IoOf(xterm.Terminal());
+  const double start = Now();
+  usleep(static_cast<useconds_t>(seconds * 1e6));
+  const double t = Now() - start;
+  return {(CpuOf(xterm.Program()) - p0) / t, (CpuOf(xterm.Terminal()) - x0) / t, (CpuOf(server) - s0) / t,
+          (IoOf(xterm.Program()).writes - pio.writes) / t, (IoOf(xterm.Terminal()).writes - xio.writes) / t};
+}
+
+// Show A in xterm 80x25 on the X server of DISPLAY, this build's and the one at
+// LANDED, against cmatrix at its nearest frame rate (-u 2, about 49 frames a
+// second): the program's, xterm's and the X server's CPU, and the three together.
+int InXterm(const char* path, const char* landed, int rounds) {
+  const pid_t server = XServerOfDisplay();
+  if (server <= 0) {
+    std::fprintf(stderr, "terminal_figures: no X server for DISPLAY (run it under xvfb-run)\n");
+    return 1;
+  }
+  std::map<std::string, Spread> f;
+  std::vector<std::string> order;
+  const auto add = [&](const std::string& name, double value) {
+    if (!f.count(name)) order.push_back(name);
+    f[name].Add(value);
+  };
+  const auto add_sample = [&](const std::string& who, const XtermSample& s) {
+    add(who + ": program CPU %", 100 * s.program);
+    add(who + ": xterm CPU %", 100 * s.xterm);
+    add(who + ": X server CPU %", 100 * s.server);
+    add(who + ": together CPU %", 100 * s.Together());
+    add(who + ": program writes/s", s.program_writes);
+    add(who + ": xterm writes/s", s.xterm_writes);
+  };
+  for (int round = 1; round <= rounds; ++round) {
+    std::fprintf(stderr, "xterm round %d of %d\n", round, rounds);
+    XtermSample matrix;
+    {
+      Xterm xterm({"cmatrix", "-u", "2"});
+      usleep(2'000'000);
+      matrix = MeasureXterm(xterm, server, 5.0);
+      add_sample("cmatrix -u 2", matrix);
+    }
+    for (const char* build : {path, landed}) {
+      const std::string who = build == path ? "show A" : "landed A";
+      Xterm xterm({build, "--show", "A"});
+      // The intro and the opening, then the stream at its pace.
+      if (!xterm.WaitForWrites(30, 30)) {
+        std::fprintf(stderr, "%s did not start\n", who.c_str());
+        return 1;
+      }
+      usleep(1'000'000);
+      const XtermSample s = MeasureXterm(xterm, server, 5.0);
+      add_sample(who, s);
+      add(who + " / cmatrix -u 2, together", s.Together() / matrix.Together());
+    }
+  }
+  std::printf("xterm 80x25 under Xvfb %-22s %10s %10s %10s   (%d rounds)\n", "", "min", "median", "max", rounds);
+  for (const std::string& name : order) {
+    const Spread& s = f[name];
+    std::printf("%-44s %10.3f %10.3f %10.3f%s\n", name.c_str(), s.Min(), s.Median(), s.Max(),
+                name == "show A / cmatrix -u 2, together" ? "   target at most 0.5" : "");
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 2 && std::strcmp(argv[1], "--xterm") == 0) {
+    return InXterm(DNASAVER_PATH, argv[2], argc > 3 ? std::atoi(argv[3]) : 3);
+  }
   if (argc > 2 && std::strcmp(argv[1], "--side-by-side") == 0) {
     return SideBySide(DNASAVER_PATH, argv[2], argc > 3 ? std::atoi(argv[3]) : 3);
   }

@@ -16,8 +16,7 @@ constexpr Cell kUnknown{0, 0xFE, 0xFE};
 // A blank on the PC's black, which is what a clear leaves on the picture.
 constexpr Cell kBlackBlank{' ', kBlankForeground, 0};
 
-// Cells between two changed ones are written again, unchanged, rather than moving
-// the cursor over them, when they cost no more bytes than the move would.
+// The most cells written again to save a move (Bridge).
 constexpr int kLongestBridge = 8;
 
 void AppendUtf8(char32_t code, std::string& out) {
@@ -166,6 +165,10 @@ void FrameBuilder::Text(std::string_view text, std::string& out) {
 
 void FrameBuilder::MoveTo(int y, int x, std::string& out) {
   if (cursor_.known && cursor_.y == y && cursor_.x == x) return;
+  if (RunsOnTo(y, x)) {
+    cursor_ = {true, y, x};
+    return;
+  }
   if (cursor_.known && x == 0 && y == cursor_.y + 1 && y < height_ && !s_.carriage_return.empty() &&
       !s_.cursor_down.empty()) {
     // The start of the next row: two bytes where addressing takes six or more. The
@@ -304,7 +307,6 @@ void FrameBuilder::Draw(const Screen& screen, std::string& out) {
   for (int row = 0; row < layout_.rows; ++row) {
     const int y = layout_.top + row;
     auto& shown = shown_[static_cast<std::size_t>(row)];
-    int written = -1;  // the last column written on this row
     for (int column = 0; column < kColumns; ++column) {
       const Cell want = Shown(screen.At(row + 1, column + 1));
       Cell& cell = shown[static_cast<std::size_t>(column)];
@@ -313,14 +315,15 @@ void FrameBuilder::Draw(const Screen& screen, std::string& out) {
       if (y == height_ - 1 && x == width_ - 1 && s_.last_column_scrolls) {
         continue;  // such a terminal scrolls when its last cell is written
       }
-      const bool cursor_here = cursor_.known && cursor_.y == y;
-      if (cursor_here && cursor_.x == x && LooksLikeLast(want)) {
+      const bool here = cursor_.known && cursor_.y == y && cursor_.x == x;
+      if ((here || RunsOnTo(y, x)) && LooksLikeLast(want)) {
         // The run of cells in one colour that makes most of a flat-out frame.
+        if (!here) MoveTo(y, x, out);
         PutLikeLast(want, out);
         cell = want;
-        written = column;
         continue;
       }
+<<<<<<< HEAD
       // Bridge a short gap after the last cell written by writing its cells again.
       const int gap = column - written - 1;
       if (written >= 0 && gap > 0 && gap <= kLongestBridge && cursor_here &&
@@ -337,11 +340,50 @@ void FrameBuilder::Draw(const Screen& screen, std::string& out) {
           for (int c = written + 1; c < column; ++c) Put(shown[static_cast<std::size_t>(c)], out);
         }
       }
+=======
+      if (!here && !RunsOnTo(y, x)) Bridge(row, column, out);
+>>>>>>> frames
       MoveTo(y, x, out);
       Put(want, out);
       cell = want;
-      written = column;
     }
+  }
+}
+
+// Cells between the cursor and the picture's `row`, `column` are written again,
+// unchanged, rather than moving the cursor over them, when they cost no more bytes
+// than the move would. Where rows run on, the bridge goes on from the end of one row
+// into the start of the next: a return and a line feed would end a terminal
+// emulator's run of text.
+void FrameBuilder::Bridge(int row, int column, std::string& out) {
+  if (!cursor_.known) return;
+  int from_row = cursor_.y - layout_.top;
+  int from_column = cursor_.x - layout_.left;
+  if (from_column == kColumns && RunsOnTo(cursor_.y + 1, layout_.left)) {
+    ++from_row;
+    from_column = 0;
+  }
+  const int cells = (row - from_row) * kColumns + column - from_column;
+  if (cells <= 0 || cells > kLongestBridge || from_column < 0 || from_column >= kColumns) return;
+  const bool runs_on = s_.wraps_late && layout_.left == 0 && width_ == kColumns;
+  if (from_row != row && !(runs_on && from_row == row - 1)) return;
+  const Cell* between[kLongestBridge];
+  std::size_t bytes = 0;
+  for (int i = 0, r = from_row, c = from_column; i < cells; ++i) {
+    const Cell& cell = shown_[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+    if (cell == kUnknown || !(LooksLikeLast(cell) || PenFits(cell))) return;
+    bytes += glyphs_[cell.character].size;
+    between[i] = &cell;
+    if (++c == kColumns) {
+      c = 0;
+      ++r;
+    }
+  }
+  if (bytes > move_bytes_) return;
+  MoveTo(layout_.top + from_row, layout_.left + from_column, out);
+  for (int i = 0; i < cells; ++i) {
+    if (from_column + i == kColumns) MoveTo(layout_.top + row, layout_.left, out);  // runs on
+    Put(*between[i], out);
   }
 }
 

@@ -99,8 +99,18 @@ class FrameBuilder {
   void Start(std::string& out);
   void PaintMargin(std::string& out);
   void TooSmall(std::string& out);
+  // Makes y, x where the next character written goes; every caller writes one next.
   void MoveTo(int y, int x, std::string& out);
+  // Whether the next character written goes to y, x by running on from the end of the
+  // row above: past the last column the wrap waits for the next character, which then
+  // goes to the start of the next row, where a return and a line feed would end a
+  // terminal emulator's run of text. The row below is always on the screen, so the
+  // screen's last row, which would scroll, never runs on.
+  bool RunsOnTo(int y, int x) const {
+    return x == 0 && s_.wraps_late && cursor_.known && cursor_.x == width_ && y == cursor_.y + 1;
+  }
   void Address(int y, int x, std::string& out) const;
+  void Bridge(int row, int column, std::string& out);
   // Whether `cell` can be written with the pen as it is.
   bool PenFits(Cell cell) const;
   void UsePen(Cell cell, std::string& out);

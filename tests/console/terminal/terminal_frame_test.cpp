@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <random>
@@ -20,6 +21,14 @@ namespace {
 // clears, SGR in its 8, 16, 256 and 24-bit forms (with semicolons or colons), the
 // line-drawing set through SO/SI or ESC ( 0, UTF-8 text, and the wrap that writing
 // the last column leaves pending.
+// An indexed colour as the emulator records it. Appended rather than made with
+// "i" + std::to_string(n), which GCC 12 warns about when it inlines it (-Wrestrict).
+std::string Indexed(int number) {
+  std::string colour = "i";
+  colour += std::to_string(number);
+  return colour;
+}
+
 class Emulator {
  public:
   struct Cell {
@@ -161,13 +170,13 @@ class Emulator {
       } else if (p == 8) {
         pen_.invisible = true;
       } else if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97)) {
-        pen_.foreground = "i" + std::to_string(p >= 90 ? p - 82 : p - 30);
+        pen_.foreground = Indexed(p >= 90 ? p - 82 : p - 30);
       } else if ((p >= 40 && p <= 47) || (p >= 100 && p <= 107)) {
-        pen_.background = "i" + std::to_string(p >= 100 ? p - 92 : p - 40);
+        pen_.background = Indexed(p >= 100 ? p - 92 : p - 40);
       } else if (p == 38 || p == 48) {
         std::string& colour = p == 38 ? pen_.foreground : pen_.background;
         if (n[k + 1] == 5) {
-          colour = "i" + std::to_string(n[k + 2]);
+          colour = Indexed(n[k + 2]);
           k += 2;
         } else {
           // 38;2;R;G;B, or 38:2::R:G:B with an empty colour-space field.
@@ -201,7 +210,7 @@ std::string Expected(ColourDepth depth, int pc) {
     return "rgb" + std::to_string(colour.number >> 16) + "," + std::to_string(colour.number >> 8 & 255) +
            "," + std::to_string(colour.number & 255);
   }
-  return depth == ColourDepth::kNone ? "" : "i" + std::to_string(colour.number);
+  return depth == ColourDepth::kNone ? "" : Indexed(colour.number);
 }
 
 // The glyph a terminal shows for a code page 437 character outside UTF-8.
@@ -234,20 +243,25 @@ class Frames : public ::testing::TestWithParam<std::tuple<Terminal, bool>> {
   }
   void TearDown() override { UnloadTerminfo(); }
 
-  // Every cell of the picture as the emulator shows it is the model's cell as shown.
+  // Every cell of the picture as the emulator shows it looks as the model's cell does.
+  // A space, or text in its own background colour, shows its background and nothing
+  // else: no glyph and no blink, whatever its foreground. Any other cell shows its
+  // glyph in its colours, blinking when its colour says so.
   void ExpectShows(const Emulator& terminal, const Screen& screen, const Layout& layout, int frame) {
     int wrong = 0;
     for (int row = 0; row < layout.rows && wrong < 5; ++row) {
       for (int column = 0; column < kColumns && wrong < 5; ++column) {
-        const dnasaver::Cell model = Shown(screen.At(row + 1, column + 1));
+        const dnasaver::Cell model = screen.At(row + 1, column + 1);
         const Emulator::Cell& got = terminal.At(layout.top + row, layout.left + column);
-        const bool blank = model.foreground == kBlankForeground;
         const int fg = model.foreground & 15;
-        const char32_t glyph = blank ? U' ' : utf8_ ? Cp437ToUnicode(model.character) : NarrowGlyph(model.character);
-        bool right = got.glyph == glyph && got.background == Expected(depth_, model.background) &&
-                     !(blank && got.blink);
-        if (!blank) {
-          right = right && got.foreground == Expected(depth_, fg) && got.blink == (model.foreground >= 16) &&
+        const bool blank = model.character == ' ' || fg == model.background;
+        bool right = got.background == Expected(depth_, model.background);
+        if (blank) {
+          right = right && got.glyph == U' ' && !got.blink;
+        } else {
+          const char32_t glyph = utf8_ ? Cp437ToUnicode(model.character) : NarrowGlyph(model.character);
+          right = right && got.glyph == glyph && got.foreground == Expected(depth_, fg) &&
+                  got.blink == (model.foreground >= 16) &&
                   got.bold == strings_.bold_for[static_cast<std::size_t>(fg)] &&
                   got.invisible == (strings_.invisible_black && fg == 0);
         }
@@ -255,10 +269,10 @@ class Frames : public ::testing::TestWithParam<std::tuple<Terminal, bool>> {
           ++wrong;
           ADD_FAILURE() << "frame " << frame << ", row " << row + 1 << ", column " << column + 1
                         << ": model character " << int{model.character} << " colour " << int{model.foreground}
-                        << " on " << int{model.background} << "; terminal shows U+" << std::hex
-                        << static_cast<std::uint32_t>(got.glyph) << std::dec << " in '" << got.foreground
-                        << "' on '" << got.background << "'" << (got.blink ? " blinking" : "")
-                        << (got.bold ? " bold" : "");
+                        << " on " << int{model.background} << (blank ? " (a blank)" : "")
+                        << "; terminal shows U+" << std::hex << static_cast<std::uint32_t>(got.glyph) << std::dec
+                        << " in '" << got.foreground << "' on '" << got.background << "'"
+                        << (got.blink ? " blinking" : "") << (got.bold ? " bold" : "");
         }
       }
     }
@@ -273,7 +287,7 @@ class Frames : public ::testing::TestWithParam<std::tuple<Terminal, bool>> {
 // or not, spaces in any colour, the box characters, whole-screen clears in a colour,
 // scrolling. After every frame the terminal shows exactly what the model holds.
 TEST_P(Frames, EveryFrameShowsTheModelExactly) {
-  for (const auto& [height, width] : {std::pair{25, 80}, std::pair{24, 80}, std::pair{31, 97}}) {
+  for (const auto& [height, width] : {std::pair{25, 80}, std::pair{24, 80}, std::pair{30, 80}, std::pair{31, 97}}) {
     Screen screen;
     FrameBuilder builder(strings_);
     builder.Resize(height, width);
@@ -401,9 +415,9 @@ TEST_P(Sizes, OnlyThePictureCosts) {
     }
     ++index;
   }
-  // The rows start with a cursor address where an 80-column terminal has a return and
-  // a line feed: a few bytes a row more, no more than that.
-  EXPECT_LE(bytes[1], bytes[0] + bytes[0] / 10) << "80x25: " << bytes[0] << " bytes, 400x120: " << bytes[1];
+  // The rows start with a cursor address where on an 80-column terminal they run on:
+  // an address a row more (at most ten bytes, "ESC [ 120 ; 161 H"), no more than that.
+  EXPECT_LE(bytes[1], bytes[0] + 10 * 24 * 10) << "80x25: " << bytes[0] << " bytes, 400x120: " << bytes[1];
   // Without back-colour erase the margin is painted, once.
   EXPECT_EQ(first_frame[1] > first_frame[0] + 40'000, !strings_.erases_in_colour)
       << first_frame[0] << " and " << first_frame[1] << " bytes";
@@ -433,6 +447,90 @@ TEST(FrameBuilder, LeavesTheScrollingCornerAlone) {
   terminal.Feed(out);
   EXPECT_EQ(terminal.At(24, 78).glyph, U'X');
   EXPECT_EQ(terminal.At(24, 79).glyph, U' ');
+}
+
+// Where the picture fills the terminal's width and the wrap waits for the next
+// character (am with xenl), a full row runs on into the next without a return and a
+// line feed, which would end a terminal emulator's run of text; never from the
+// screen's last row, which would scroll. Elsewhere each row starts afresh.
+TEST(FrameBuilder, FullRowsRunOnIntoTheNext) {
+  struct Case {
+    const char* what;
+    int height;
+    int width;
+    bool wraps_late;
+    bool runs_on;
+  };
+  const Case cases[] = {
+      {"80x25", 25, 80, true, true},
+      {"80x24: the picture ends on the screen's last row", 24, 80, true, true},
+      {"80x40: margin rows above and below", 40, 80, true, true},
+      {"81 columns: a margin column on the right", 25, 81, true, false},
+      {"am without xenl", 25, 80, false, false},
+  };
+  ASSERT_EQ(LoadTerminfo("xterm-256color", -1), 1);
+  const DrawingStrings xterm = StringsFromTerminfo(ColourDepth::k256, true);
+  UnloadTerminfo();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DrawingStrings strings = xterm;
+    strings.wraps_late = c.wraps_late;
+    strings.last_column_scrolls = !c.wraps_late;
+    FrameBuilder builder(strings);
+    builder.Resize(c.height, c.width);
+    Emulator terminal(c.height, c.width);
+    const Layout layout = builder.CurrentLayout();
+    Screen screen;
+    std::mt19937 random(3);
+    std::string out;
+    builder.Draw(screen, out);
+    terminal.Feed(out);
+    for (int frame = 0; frame < 4; ++frame) {
+      // The first frame in runs of colours, the others in one. In the last two the first
+      // two and the last two cells of each row stay as they were: the unchanged cells
+      // between the rows are written again instead of moving over them.
+      const int edge = frame < 2 ? 0 : 2;
+      screen.SetColour(14, 0);
+      for (int row = 1; row <= kRows; ++row) {
+        screen.Locate(row, 1 + edge);
+        for (int column = 1 + edge; column <= kColumns - edge; ++column) {
+          if (frame == 0 && random() % 7 == 0) {
+            screen.SetColour(static_cast<int>(9 + random() % 7), static_cast<int>(random() % 8));
+          }
+          screen.Put(std::string(1, "ACGT"[frame % 2 * 2 + random() % 2]));  // unlike the last frame's
+        }
+      }
+      out.clear();
+      builder.Draw(screen, out);
+      terminal.Feed(out);
+      int wrong = 0;
+      for (int row = 1; row <= layout.rows && wrong < 3; ++row) {
+        for (int column = 1; column <= kColumns && wrong < 3; ++column) {
+          const bool corner = layout.top + row == c.height && column == c.width;
+          if (corner && strings.last_column_scrolls) continue;  // never written there
+          const dnasaver::Cell want = screen.At(row, column);
+          const Emulator::Cell& got = terminal.At(layout.top + row - 1, layout.left + column - 1);
+          if (got.glyph != want.character || got.foreground != Expected(ColourDepth::k256, want.foreground & 15) ||
+              got.background != Expected(ColourDepth::k256, want.background)) {
+            ++wrong;
+            ADD_FAILURE() << "frame " << frame << ", row " << row << ", column " << column << ": '"
+                          << static_cast<char>(want.character) << "' shown as U+" << std::hex
+                          << static_cast<std::uint32_t>(got.glyph);
+          }
+        }
+      }
+      EXPECT_EQ(terminal.Scrolls(), 0) << "frame " << frame;
+      // A row that does not run on starts with a return (and a line feed) or an address.
+      const auto starts = std::count(out.begin(), out.end(), '\r') +
+                          static_cast<long>(std::count(out.begin(), out.end(), 'H'));
+      if (c.runs_on) {
+        EXPECT_LE(starts, 1) << "frame " << frame << ": only the first row is moved to";
+      } else {
+        EXPECT_GE(starts, layout.rows - 1) << "frame " << frame;
+      }
+      if (HasFailure()) return;
+    }
+  }
 }
 
 TEST(FrameBuilder, TooSmallATerminalGetsTheSizeItNeeds) {
