@@ -289,7 +289,8 @@ int main(int argc, char** argv) {
     const bool ansi = !dnasaver::terminal::Raw("setaf").empty() && !dnasaver::terminal::Raw("setab").empty();
     const ColourDepth depth = dnasaver::ColourDepthFor(
         ansi, dnasaver::terminal::Number("colors"), false,
-        dnasaver::SaysTrueColour(std::getenv("COLORTERM"), std::getenv("TERM"), std::getenv("TMUX")));
+        dnasaver::SaysTrueColour(std::getenv("COLORTERM"), std::getenv("TERM"), std::getenv("TMUX"),
+                                 std::getenv("STY")));
     const bool bold_bright = !dnasaver::terminal::String("bold").empty();
     const unsigned char characters[] = {'A', 'C', 'G', 'T', ' ', 'x', 0xC9, 0xCD, 0xBB, 0xBA, 0xC8, 0xBC, 0xDB};
     for (; frame < frames && failure.empty(); ++frame) {

@@ -78,10 +78,15 @@ wait_for badterm "status=1" 5 && screen_of badterm | grep -q "dnasaver: terminal
   && pass "unknown TERM: message and status 1" || fail "unknown TERM"
 tm send-keys -t badterm "TERM=dumb $DNASAVER; echo status=\$?" Enter
 wait_for badterm "cannot move the cursor" 5 && pass "dumb terminal refused" || fail "dumb terminal"
-# Out of descriptors as it starts: the system's reason is in the message.
-tm send-keys -t badterm "clear; prlimit --nofile=4 -- $DNASAVER --show A; echo status=\$?" Enter
-wait_for badterm "status=1" 5 && screen_of badterm | grep -q "^dnasaver: cannot make a pipe: Too many open files" \
-  && pass "no descriptors left: the reason given" || { fail "no descriptors left"; screen_of badterm; }
+# Out of descriptors as it starts: the system's reason is in the message. Not under
+# the sanitizers, whose own checks of memory take descriptors too and fail first.
+if ldd "$DNASAVER" | grep -q libasan; then
+  echo "note: under the sanitizers, a start without descriptors is not checked"
+else
+  tm send-keys -t badterm "clear; prlimit --nofile=4 -- $DNASAVER --show A; echo status=\$?" Enter
+  wait_for badterm "status=1" 5 && screen_of badterm | grep -q "^dnasaver: cannot make a pipe: Too many open files" \
+    && pass "no descriptors left: the reason given" || { fail "no descriptors left"; screen_of badterm; }
+fi
 
 # ---------------------------------------------------------------- three runs side by side
 new_pane fast 80 25

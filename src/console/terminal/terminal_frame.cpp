@@ -323,26 +323,7 @@ void FrameBuilder::Draw(const Screen& screen, std::string& out) {
         cell = want;
         continue;
       }
-<<<<<<< HEAD
-      // Bridge a short gap after the last cell written by writing its cells again.
-      const int gap = column - written - 1;
-      if (written >= 0 && gap > 0 && gap <= kLongestBridge && cursor_here &&
-          cursor_.x == layout_.left + written + 1) {
-        std::size_t bytes = 0;
-        bool fits = true;
-        // The cells between are as the screen has them, drawn already: never unknown.
-        for (int c = written + 1; c < column && fits; ++c) {
-          const Cell between = shown[static_cast<std::size_t>(c)];
-          fits = LooksLikeLast(between) || PenFits(between);
-          bytes += glyphs_[between.character].size;
-        }
-        if (fits && bytes <= move_bytes_) {
-          for (int c = written + 1; c < column; ++c) Put(shown[static_cast<std::size_t>(c)], out);
-        }
-      }
-=======
       if (!here && !RunsOnTo(y, x)) Bridge(row, column, out);
->>>>>>> frames
       MoveTo(y, x, out);
       Put(want, out);
       cell = want;
@@ -369,9 +350,10 @@ void FrameBuilder::Bridge(int row, int column, std::string& out) {
   if (from_row != row && !(runs_on && from_row == row - 1)) return;
   const Cell* between[kLongestBridge];
   std::size_t bytes = 0;
+  // The cells between were passed over as the screen has them, so none is unknown.
   for (int i = 0, r = from_row, c = from_column; i < cells; ++i) {
     const Cell& cell = shown_[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
-    if (cell == kUnknown || !(LooksLikeLast(cell) || PenFits(cell))) return;
+    if (!(LooksLikeLast(cell) || PenFits(cell))) return;
     bytes += glyphs_[cell.character].size;
     between[i] = &cell;
     if (++c == kColumns) {
