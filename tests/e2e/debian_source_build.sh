@@ -30,15 +30,16 @@ build() {
 
 check() {
   # No error and no warning but the one no first upload can avoid: it closes no bug,
-  # and none can be filed from here.
+  # and none can be filed from here. Lintian's status is 2 both for a tag at the
+  # --fail-on levels and for a file it cannot read: every line must be a tag.
   local report status others
   report=$(lintian -I --pedantic --fail-on error,warning "$up/dnasaver_$upstream-"*.dsc \
              "$up/dnasaver_${version}_$arch.changes" "$deb" 2>&1)
   status=$?
   report=$(grep -v 'running with root privileges' <<<"$report")
   echo "lintian (status $status):"; sed 's/^/    /' <<<"$report"
-  others=$(grep -E '^[EW]: ' <<<"$report" | grep -v ' initial-upload-closes-no-bugs ')
-  if [ "$status" -le 1 ] && [ -z "$others" ]; then
+  others=$(grep -vE '^[IPX]: ' <<<"$report" | grep -vE '^W: dnasaver: initial-upload-closes-no-bugs ')
+  if { [ "$status" = 0 ] || [ "$status" = 2 ]; } && [ -z "$others" ]; then
     pass "lintian: no error, no warning but initial-upload-closes-no-bugs"
   else
     fail "lintian: ${others:-status $status}"
@@ -91,7 +92,7 @@ check() {
             -DDNASAVER_PROGRAM_DIR=games -DDNASAVER_HARDENING=ON &&
       cmake --build "$cpack" -j"$(nproc)" && cd "$cpack" && cpack -G DEB) >"$up/cpack.log" 2>&1; then
     local cpack_deb=("$cpack"/dnasaver_*.deb)
-    paths() { dpkg-deb -c "$1" | awk '{print $6}' | sort; }
+    paths() { dpkg-deb -c "$1" | awk '$6 != "./" {print $6}' | sort; }
     local difference
     difference=$(diff <(paths "${cpack_deb[0]}" | sed 's|^\./usr/share/doc/dnasaver/README\.md$|&.gz|') \
                       <(paths "$deb" | grep -vx '\./usr/share/doc/dnasaver/changelog\.Debian\.gz'))
