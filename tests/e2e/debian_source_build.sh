@@ -24,6 +24,7 @@ build() {
   echo "made dnasaver_$upstream.orig.tar.xz from $(git rev-parse --short HEAD)"
   dpkg-buildpackage -us -uc >"$up/build.log" 2>&1; local status=$?
   tail -15 "$up/build.log"
+  [ "$status" = 0 ] || grep -E -A3 "^[^ ]*: Failure|^[0-9]+: .*Failure" "$up/build.log" | head -40
   [ "$status" = 0 ] || { echo "FAIL: dpkg-buildpackage (status $status)"; return 1; }
   ls "$up"
 }
