@@ -5,11 +5,17 @@
 # package would pull in the keyboard's and the console's configuration).
 set(DNASAVER_FONT_FILE "" CACHE FILEPATH
     "PSF font whose glyphs are built in (empty: FullGreek-VGA16 of console-setup-linux)")
+# A package build never downloads: it has console-setup-linux as a build dependency.
+option(DNASAVER_FONT_DOWNLOAD "Download console-setup-linux for its font when it is not installed" ON)
 set(dnasaver_font_name FullGreek-VGA16.psf.gz)
 if(DNASAVER_FONT_FILE)
   set(dnasaver_font "${DNASAVER_FONT_FILE}")
 elseif(EXISTS /usr/share/consolefonts/${dnasaver_font_name})
   set(dnasaver_font /usr/share/consolefonts/${dnasaver_font_name})
+elseif(NOT DNASAVER_FONT_DOWNLOAD)
+  message(FATAL_ERROR "${dnasaver_font_name} is not installed and downloading it is off "
+                      "(-DDNASAVER_FONT_DOWNLOAD=OFF): install console-setup-linux, or name a font "
+                      "with -DDNASAVER_FONT_FILE=FILE.")
 else()
   set(dnasaver_unpacked ${CMAKE_BINARY_DIR}/console-setup-linux)
   set(dnasaver_font ${dnasaver_unpacked}/usr/share/consolefonts/${dnasaver_font_name})

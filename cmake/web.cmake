@@ -4,6 +4,10 @@
 add_library(dnasaver_web_parts STATIC EXCLUDE_FROM_ALL src/console/web/web_keys.cpp src/console/web/web_picture.cpp)
 target_link_libraries(dnasaver_web_parts PUBLIC dnasaver_core dnasaver_vga)
 
+option(DNASAVER_WEB "Build the web page where emscripten is installed" ON)
+if(NOT DNASAVER_WEB)
+  return()
+endif()
 find_program(DNASAVER_EMXX em++)
 if(NOT DNASAVER_EMXX)
   message(STATUS "em++ not found (package emscripten): the web page is left out")
