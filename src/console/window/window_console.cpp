@@ -24,7 +24,7 @@
 #include "console/vga/built_in_font.h"
 #include "console/vga/vga_icon.h"
 #include "console/window/window_keys.h"
-#include "console/window/window_picture.h"
+#include "console/vga/window_picture.h"
 #include "console/window/x_window.h"
 
 namespace dnasaver {

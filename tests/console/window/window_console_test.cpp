@@ -16,7 +16,7 @@
 #include "console/vga/built_in_font.h"
 #include "console/vga/vga_font.h"
 #include "console/vga/vga_palette.h"
-#include "console/window/window_picture.h"
+#include "console/vga/window_picture.h"
 
 namespace dnasaver {
 namespace {
