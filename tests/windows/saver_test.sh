@@ -2,6 +2,7 @@
 # dnasaver.scr /s under Wine on this X server (xvfb-run's): its window covers the
 # screen, its intro is the model's pixel for pixel after the 4:3 scaling, and a key,
 # a click and a 50-pixel pointer motion each end it while a 1-pixel motion does not.
+# Then /c: show D chosen with the keys and OK is kept in the registry.
 #   saver_test.sh DNASAVER_SCR INTRO_MODEL WINE_PREFIX SHOTS_DIR
 set -uo pipefail
 scr="$1" model="$2" prefix="$3" shots="$4"
@@ -99,6 +100,37 @@ for how in key click; do
   if ends_within 60; then pass "a $how ended it (status $status)"; else fail "a $how did not end it"; fi
   stop
 done
+
+# ------------------------------------------------------------ the settings dialog
+wine_reg() { bash "$here/wine.sh" "$prefix" reg "$@" 2>/dev/null | tr -d '\r'; }
+wine_reg delete 'HKCU\Software\dnasaver' /f > /dev/null
+bash "$here/wine.sh" "$prefix" "$scr" /c > "$work/log" 2>&1 &
+pid=$!
+dialog=
+for _ in $(seq 1 900); do
+  dialog=$(xwininfo -root -tree 2>/dev/null | awk '/"dnasaver settings":/ { print $1; exit }')
+  [ -n "$dialog" ] && break
+  sleep 0.2
+done
+if [ -n "$dialog" ]; then
+  pass "/c opened the settings dialog"
+  sleep 1  # its controls filled in
+  xwd -silent -id "$dialog" > "$shots/settings.xwd" 2>/dev/null
+  # The list starts at the default, F: two up is D; Enter is OK. No window manager
+  # gives the dialog the focus: the test does.
+  xdotool windowfocus "$dialog"
+  sleep 0.5
+  xdotool key Up Up
+  sleep 0.5
+  xdotool key Return
+  if ends_within 60; then pass "OK closed it (status $status)"; else fail "OK did not close it"; fi
+  kept=$(wine_reg query 'HKCU\Software\dnasaver' /v Show)
+  if echo "$kept" | grep -Eq 'Show +REG_SZ +D'; then pass "show D kept in the registry"; else fail "the registry holds: $kept"; fi
+  wine_reg delete 'HKCU\Software\dnasaver' /f > /dev/null
+else
+  fail "/c opened no dialog: $(cat "$work/log")"
+fi
+stop
 
 [ "$failures" -eq 0 ] || { echo "$failures failed"; exit 1; }
 echo "all passed"
