@@ -38,13 +38,42 @@ else()
 endif()
 message(STATUS "Building in the glyphs of ${dnasaver_font}")
 
-add_executable(font_source tools/font_source.cpp)
-target_link_libraries(font_source PRIVATE dnasaver_psf)
+# A cross build writes the source with a font_source built for the build machine: the
+# one named, or one built here in a native build of its own.
+if(CMAKE_CROSSCOMPILING)
+  set(DNASAVER_NATIVE_FONT_TOOL "" CACHE FILEPATH
+      "tools/font_source built for the build machine (empty: built here)")
+  if(DNASAVER_NATIVE_FONT_TOOL)
+    set(dnasaver_font_tool ${DNASAVER_NATIVE_FONT_TOOL})
+    set(dnasaver_font_tool_target "")
+  else()
+    include(ExternalProject)
+    set(dnasaver_font_tool_dir ${CMAKE_BINARY_DIR}/native-font-tool)
+    set(dnasaver_font_tool ${dnasaver_font_tool_dir}/font_source)
+    ExternalProject_Add(native_font_tool
+      SOURCE_DIR ${CMAKE_SOURCE_DIR}
+      BINARY_DIR ${dnasaver_font_tool_dir}
+      CMAKE_ARGS -DDNASAVER_FONT_TOOL_ONLY=ON -DDNASAVER_TESTS=OFF -DCMAKE_BUILD_TYPE=Release
+                 -DDNASAVER_FONT_FILE=${dnasaver_font}
+      BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target font_source
+      INSTALL_COMMAND ""
+      BUILD_BYPRODUCTS ${dnasaver_font_tool})
+    set(dnasaver_font_tool_target native_font_tool)
+  endif()
+else()
+  add_executable(font_source tools/font_source.cpp)
+  target_link_libraries(font_source PRIVATE dnasaver_psf)
+  set(dnasaver_font_tool $<TARGET_FILE:font_source>)
+  set(dnasaver_font_tool_target font_source)
+endif()
+if(DNASAVER_FONT_TOOL_ONLY)
+  return()
+endif()
 set(dnasaver_font_source ${CMAKE_BINARY_DIR}/generated/built_in_font.cpp)
 add_custom_command(OUTPUT ${dnasaver_font_source}
                    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
-                   COMMAND font_source ${dnasaver_font} ${dnasaver_font_source}
-                   DEPENDS font_source ${dnasaver_font}
+                   COMMAND ${dnasaver_font_tool} ${dnasaver_font} ${dnasaver_font_source}
+                   DEPENDS ${dnasaver_font_tool_target} ${dnasaver_font}
                    COMMENT "Writing the built-in font's glyphs from ${dnasaver_font_name}")
 add_library(dnasaver_built_in_font STATIC ${dnasaver_font_source})
 target_link_libraries(dnasaver_built_in_font PUBLIC dnasaver_vga)

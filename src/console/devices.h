@@ -7,8 +7,10 @@
 // taken and how the flat-out shows keep pace, the simulated console that the tests
 // drive, and RealTimeConsole, the base of every console on the real clock. The front
 // ends live in folders of their own, none including another: terminal/ (the terminal
-// console), window/ (the SDL window), and the parts they share, vga/ (the text screen
-// as VGA pixels), sound/ (the speaker) and sdl/ (loading SDL2).
+// console), window/ (the SDL window), win32/ (the Windows screensaver), and the parts
+// they share, vga/ (the text screen as VGA pixels), sound/ (the speaker) and sdl/
+// (loading SDL2). What they need of the system's clocks is monotonic_clock.h, with a
+// POSIX and a Windows side.
 #pragma once
 
 #include "console/console.h"

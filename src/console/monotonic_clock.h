@@ -1,4 +1,7 @@
-// The clock that every real console's waits are measured on.
+// What a console on the real clock needs of the operating system: the monotonic
+// clock that every wait is measured on, the time of day, and a plain wait. POSIX
+// (monotonic_clock.cpp) and Windows (monotonic_clock_windows.cpp) each give these;
+// nothing else in the show's console depends on the system.
 #pragma once
 
 #include <climits>
@@ -8,6 +11,13 @@ namespace dnasaver {
 
 // Monotonic nanoseconds, from an arbitrary start; safe in a signal handler.
 std::int64_t MonotonicNs();
+
+// The time of day on the system's clock, in the local time zone: seconds since
+// midnight, 0 to just under 86400 (a leap second aside).
+double SecondsSinceLocalMidnight();
+
+// Waits until the monotonic clock reaches `deadline_ns`; never returns before it.
+void SleepUntilNs(std::int64_t deadline_ns);
 
 // A deadline that never comes.
 inline constexpr std::int64_t kForever = INT64_MAX;

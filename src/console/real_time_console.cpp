@@ -1,21 +1,8 @@
 #include "console/real_time_console.h"
 
-#include <ctime>
-
 namespace dnasaver {
 
 RealTimeConsole::~RealTimeConsole() = default;
-
-namespace {
-double SecondsSinceLocalMidnight() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  std::tm local{};
-  const std::time_t seconds = now.tv_sec;
-  localtime_r(&seconds, &local);
-  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec / 1e9;
-}
-}  // namespace
 
 void RealTimeConsole::StartClock() {
   start_ns_ = NowNs();

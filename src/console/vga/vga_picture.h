@@ -2,8 +2,10 @@
 // drawn into a plain RGB picture that a window or an image file can take.
 //
 // This folder holds the text screen as a VGA shows it, in pixels: the font
-// (vga_font), the palette's RGB values (vga_palette) and this picture of the screen,
-// for the window, the README's pictures and any other front end that draws pixels.
+// (vga_font), the palette's RGB values (vga_palette), this picture of the screen,
+// for the README's pictures and the tests, and the same drawn straight into a
+// window's pixels at the window's scale (window_picture), for the front ends that
+// draw pixels.
 // Reading a font file (psf_file, the only user of zlib) stands apart.
 #pragma once
 

@@ -25,7 +25,7 @@
 #include "console/vga/vga_icon.h"
 #include "console/window/window_fps.h"
 #include "console/window/window_keys.h"
-#include "console/window/window_picture.h"
+#include "console/vga/window_picture.h"
 #include "console/window/x_window.h"
 
 namespace dnasaver {

@@ -5,10 +5,9 @@
 //
 // This folder holds the window console, what the command line and the environment
 // say about the window (window_arguments), the keys it reads from SDL's events
-// (window_keys), the picture it draws of the screen straight into the window's own
-// pixels (window_picture) and what it asks the X server for that SDL does not on a
-// handed-over window (x_window, the one user of Xlib). It draws with the VGA font and palette of
-// console/vga/ and loads SDL through console/sdl/.
+// (window_keys) and what it asks the X server for that SDL does not on a
+// handed-over window (x_window, the one user of Xlib). It draws into the window's own
+// pixels through console/vga/'s window picture and loads SDL through console/sdl/.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,6 @@
 #include "console/vga/vga_picture.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-#include <zlib.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -10,9 +8,18 @@
 #include <vector>
 
 #include "console/vga/built_in_font.h"
-#include "console/vga/psf_file.h"
 #include "console/vga/vga_font.h"
 #include "console/vga/vga_icon.h"
+
+// Font files are read only where the program is built (psf_file, with zlib): a build
+// for Windows has the built-in font alone.
+#ifndef _WIN32
+#include <unistd.h>
+#include <zlib.h>
+
+#include "console/vga/psf_file.h"
+#define DNASAVER_READS_FONT_FILES 1
+#endif
 
 namespace dnasaver {
 namespace {
@@ -102,9 +109,12 @@ TEST(VgaFont, RefusesWhatIsNotAnEightBySixteenFont) {
       Bytes{},
   };
   for (const Bytes& file : cases) EXPECT_THROW(VgaFont::FromPsf(file), FontError);
+#ifdef DNASAVER_READS_FONT_FILES
   EXPECT_THROW(LoadFontFile("/nonexistent/font.psf.gz"), FontError);
+#endif
 }
 
+#ifdef DNASAVER_READS_FONT_FILES
 TEST(VgaFont, LoadsAGzipCompressedFile) {
   const Bytes file = Psf2({Pattern(5)}, {"x"});
   const std::string path = (std::filesystem::temp_directory_path() /
@@ -118,6 +128,7 @@ TEST(VgaFont, LoadsAGzipCompressedFile) {
   std::filesystem::remove(path);
   EXPECT_EQ(font['x'], Pattern(5));
 }
+#endif
 
 // Every glyph lights its first and eighth columns on every row, so the ninth column
 // shows whether the eighth is carried on.
@@ -193,6 +204,7 @@ TEST(BuiltInFont, HasWhatTheShowWrites) {
   EXPECT_NE(font['A'], font['B']);
 }
 
+#ifdef DNASAVER_READS_FONT_FILES
 // Compiled in, the glyphs are those of the font file the build read, character for
 // character, and so are the characters it lacks.
 TEST(BuiltInFont, IsTheFontFileTheBuildRead) {
@@ -206,6 +218,7 @@ TEST(BuiltInFont, IsTheFontFileTheBuildRead) {
     EXPECT_EQ(built_in[character], file[character]) << c;
   }
 }
+#endif
 
 // The icon at the desktop's sizes and between them: square, DNA in the intro's colours
 // in the middle, and whatever does not fill the square left black at the edges.

@@ -16,8 +16,8 @@
 #include "console/vga/built_in_font.h"
 #include "console/vga/vga_font.h"
 #include "console/vga/vga_palette.h"
+#include "console/vga/window_picture.h"
 #include "console/window/window_fps.h"
-#include "console/window/window_picture.h"
 
 namespace dnasaver {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/window/window_picture.h"
+#include "console/vga/window_picture.h"
 
 #include <algorithm>
 #include <cmath>

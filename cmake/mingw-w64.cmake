@@ -1,0 +1,14 @@
+# Cross-building for 64-bit Windows with Debian's mingw-w64 (its POSIX-threads
+# compilers, whose C++ runtime has std::thread):
+#   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(DNASAVER_MINGW_PREFIX x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${DNASAVER_MINGW_PREFIX}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${DNASAVER_MINGW_PREFIX}-g++-posix)
+set(CMAKE_RC_COMPILER ${DNASAVER_MINGW_PREFIX}-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${DNASAVER_MINGW_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)

@@ -1,0 +1,30 @@
+# The Windows build inside the Linux one (-DDNASAVER_WINDOWS=ON): dnasaver.scr
+# cross-built in the folder windows/, with the font's source written by this build's
+# font_source, its tests run under Wine, and the saver itself on a virtual X server.
+include(ExternalProject)
+set(dnasaver_windows_build ${CMAKE_BINARY_DIR}/windows)
+ExternalProject_Add(windows_build
+  SOURCE_DIR ${CMAKE_SOURCE_DIR}
+  BINARY_DIR ${dnasaver_windows_build}
+  CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-w64.cmake
+             -DCMAKE_BUILD_TYPE=Release -DDNASAVER_WERROR=${DNASAVER_WERROR}
+             -DDNASAVER_NATIVE_FONT_TOOL=$<TARGET_FILE:font_source>
+             -DDNASAVER_FONT_FILE=${dnasaver_font} -DDNASAVER_TESTS=${DNASAVER_TESTS}
+  BUILD_ALWAYS ON
+  INSTALL_COMMAND ""
+  DEPENDS font_source)
+if(NOT DNASAVER_TESTS)
+  return()
+endif()
+add_executable(intro_model tests/windows/intro_model.cpp)
+target_link_libraries(intro_model PRIVATE dnasaver_core dnasaver_vga dnasaver_built_in_font)
+add_test(NAME windows_under_wine
+         COMMAND ${CMAKE_CTEST_COMMAND} --test-dir ${dnasaver_windows_build} --output-on-failure)
+set_tests_properties(windows_under_wine PROPERTIES TIMEOUT 900 RESOURCE_LOCK wine)
+find_program(XVFB_RUN_PROGRAM xvfb-run)
+add_test(NAME windows_saver_end_to_end
+         COMMAND ${XVFB_RUN_PROGRAM} -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset"
+                 bash ${CMAKE_SOURCE_DIR}/tests/windows/saver_test.sh ${dnasaver_windows_build}/dnasaver.scr
+                 $<TARGET_FILE:intro_model> ${dnasaver_windows_build}/wine-prefix
+                 ${CMAKE_BINARY_DIR}/windows-shots)
+set_tests_properties(windows_saver_end_to_end PROPERTIES TIMEOUT 900 RESOURCE_LOCK wine DEPENDS windows_under_wine)

@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# dnasaver.scr /s under Wine on this X server (xvfb-run's): its window covers the
+# screen, its intro is the model's pixel for pixel after the 4:3 scaling, and a key,
+# a click and a 50-pixel pointer motion each end it while a 1-pixel motion does not.
+# Then /c: show D chosen with the keys and OK is kept in the registry.
+#   saver_test.sh DNASAVER_SCR INTRO_MODEL WINE_PREFIX SHOTS_DIR
+set -uo pipefail
+scr="$1" model="$2" prefix="$3" shots="$4"
+here="$(cd "$(dirname "$0")" && pwd)"
+work="$(mktemp -d)"
+failures=0
+pass() { echo "PASS: $*"; }
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pid=
+stop() {
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; fi
+  pid=
+}
+finish() {
+  stop
+  WINEPREFIX="$prefix" wineserver -k 2>/dev/null
+  rm -rf "$work"
+}
+trap finish EXIT
+mkdir -p "$shots"
+read -r screen_w screen_h < <(xdpyinfo 2>/dev/null | awk '/dimensions:/ { split($2, s, "x"); print s[1], s[2] }')
+
+# Starts the saver with the pointer at a known place; waits (up to 180 s: Wine on a
+# loaded machine is slow to start) for its window of the screen's size.
+start() {
+  xdotool mousemove 400 300
+  started_at=$(date +%s)
+  bash "$here/wine.sh" "$prefix" "$scr" /s > "$work/log" 2>&1 &
+  pid=$!
+  window=
+  for _ in $(seq 1 900); do
+    window=$(xwininfo -root -tree 2>/dev/null | awk -v size="${screen_w}x${screen_h}+0+0" \
+      '$2 == "\"dnasaver\":" && index($0, size) { print $1; exit }')
+    [ -n "$window" ] && return 0
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.2
+  done
+  return 1
+}
+# Whether the saver ends within `seconds`.
+ends_within() {
+  local seconds=$1
+  for _ in $(seq 1 $((seconds * 10))); do
+    kill -0 "$pid" 2>/dev/null || { wait "$pid"; status=$?; pid=; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+# ------------------------------------------------------------ the intro, and the motions
+if start; then
+  pass "/s opened a window of the screen's size (${screen_w}x${screen_h}), $window"
+  # The intro stays 5 s on the program's clock once complete: shots are taken until
+  # one holds the title, and that one is compared with the model.
+  compared=
+  for _ in $(seq 1 600); do
+    xwd -silent -id "$window" > "$work/shot.xwd" 2>/dev/null || { sleep 0.2; continue; }
+    verdict=$("$model" "$work/shot.xwd" "$started_at" "$(date +%s)")
+    code=$?
+    [ $code -eq 3 ] && { sleep 0.1; continue; }
+    compared=yes
+    cp "$work/shot.xwd" "$shots/saver-intro.xwd"
+    if [ $code -eq 0 ]; then pass "the intro is the model's: $verdict"; else fail "the intro: $verdict"; fi
+    break
+  done
+  [ -n "$compared" ] || fail "no intro was seen"
+  sleep 6  # into show F, for the shot a person looks at
+  xwd -silent -id "$window" > "$shots/saver-show.xwd" 2>/dev/null
+  xdotool mousemove 401 300
+  if ends_within 2; then fail "a 1-pixel motion ended it"; else pass "a 1-pixel motion did not end it"; fi
+  xdotool mousemove 451 300
+  if ends_within 60; then pass "a 50-pixel motion ended it (status $status)"; else fail "a 50-pixel motion did not end it"; fi
+else
+  fail "/s opened no window: $(cat "$work/log")"
+fi
+stop
+
+# ------------------------------------------------------------ a key, a click
+for how in key click; do
+  if ! start; then
+    fail "$how: /s opened no window"
+    stop
+    continue
+  fi
+  # Once it has drawn the intro's title, whatever the rest of the picture.
+  for _ in $(seq 1 600); do
+    xwd -silent -id "$window" > "$work/shot.xwd" 2>/dev/null &&
+      { "$model" "$work/shot.xwd" "$started_at" "$(date +%s)" > /dev/null; [ $? -ne 3 ]; } && break
+    sleep 0.2
+  done
+  case $how in
+    key) xdotool key a ;;
+    click) xdotool click 1 ;;
+  esac
+  if ends_within 60; then pass "a $how ended it (status $status)"; else fail "a $how did not end it"; fi
+  stop
+done
+
+# ------------------------------------------------------------ the settings dialog
+wine_reg() { bash "$here/wine.sh" "$prefix" reg "$@" 2>/dev/null | tr -d '\r'; }
+wine_reg delete 'HKCU\Software\dnasaver' /f > /dev/null
+bash "$here/wine.sh" "$prefix" "$scr" /c > "$work/log" 2>&1 &
+pid=$!
+dialog=
+for _ in $(seq 1 900); do
+  dialog=$(xwininfo -root -tree 2>/dev/null | awk '/"dnasaver settings":/ { print $1; exit }')
+  [ -n "$dialog" ] && break
+  sleep 0.2
+done
+if [ -n "$dialog" ]; then
+  pass "/c opened the settings dialog"
+  sleep 1  # its controls filled in
+  xwd -silent -id "$dialog" > "$shots/settings.xwd" 2>/dev/null
+  # The list starts at the default, F: two up is D; Enter is OK. No window manager
+  # gives the dialog the focus: the test does.
+  xdotool windowfocus "$dialog"
+  sleep 0.5
+  xdotool key Up Up
+  sleep 0.5
+  xdotool key Return
+  if ends_within 60; then pass "OK closed it (status $status)"; else fail "OK did not close it"; fi
+  kept=$(wine_reg query 'HKCU\Software\dnasaver' /v Show)
+  if echo "$kept" | grep -Eq 'Show +REG_SZ +D'; then pass "show D kept in the registry"; else fail "the registry holds: $kept"; fi
+  wine_reg delete 'HKCU\Software\dnasaver' /f > /dev/null
+else
+  fail "/c opened no dialog: $(cat "$work/log")"
+fi
+stop
+
+[ "$failures" -eq 0 ] || { echo "$failures failed"; exit 1; }
+echo "all passed"
