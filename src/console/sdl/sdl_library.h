@@ -16,6 +16,18 @@ namespace dnasaver {
   X(QuitSubSystem)                \
   X(WasInit)                      \
   X(GetError)                     \
+  X(ClearError)                   \
+  X(GetCurrentVideoDriver)        \
+  X(GetWindowSizeInPixels)        \
+  X(GetWindowSize)                \
+  X(CreateRenderer)               \
+  X(DestroyRenderer)              \
+  X(GetRendererOutputSize)        \
+  X(CreateTexture)                \
+  X(DestroyTexture)               \
+  X(UpdateTexture)                \
+  X(RenderCopy)                   \
+  X(RenderPresent)                \
   X(LogSetOutputFunction)         \
   X(CreateWindow)                 \
   X(CreateWindowFrom)             \

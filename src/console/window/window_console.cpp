@@ -19,12 +19,15 @@
 #include <vector>
 
 #include "console/sdl/sdl_library.h"
+#include "console/sdl/sdl_reason.h"
 #include "console/sdl/sdl_threads.h"
 #include "console/sdl/x_window.h"
 #include "console/vga/built_in_font.h"
 #include "console/vga/vga_icon.h"
+#include "console/window/window_drivers.h"
 #include "console/window/window_keys.h"
 #include "console/window/window_picture.h"
+#include "console/window/window_texture.h"
 #include "console/window/x11_window.h"
 
 namespace dnasaver {
@@ -87,7 +90,8 @@ void OpenDisplay(const SdlLibrary& sdl) {
   const char* chosen = std::getenv("SDL_VIDEODRIVER");
   if (chosen != nullptr && *chosen != '\0') {
     if (sdl.InitSubSystem(SDL_INIT_VIDEO) == 0) return;
-    throw WindowUnusable(std::string("cannot open the display: ") + sdl.GetError());
+    throw WindowUnusable(std::string("cannot open the display: ") +
+                         SdlReason(sdl, "starting its video", chosen));
   }
   std::string unnamed, failed;
   for (const auto& [variable, driver] :
@@ -100,7 +104,8 @@ void OpenDisplay(const SdlLibrary& sdl) {
     }
     sdl.SetHint(SDL_HINT_VIDEODRIVER, driver);
     if (sdl.InitSubSystem(SDL_INIT_VIDEO) == 0) return;
-    failed += std::string(failed.empty() ? "" : "; ") + value + ": " + sdl.GetError();
+    failed += std::string(failed.empty() ? "" : "; ") + value + ": " +
+              SdlReason(sdl, "starting its video", driver);
   }
   if (!failed.empty()) throw WindowUnusable("cannot open the display " + failed);
   if (unnamed == "DISPLAY is not set and WAYLAND_DISPLAY is not set")
@@ -163,6 +168,9 @@ struct WindowConsole::Impl {
   std::optional<VgaFont> font;
   std::optional<WindowPicture> picture;
   SDL_Surface* surface = nullptr;  // the window's own pixels, drawn into by the picture
+  std::unique_ptr<WindowTexture> texture;  // or, where SDL has none, the program's own
+  std::string draw_error;                  // why the texture cannot be had
+  bool text_from_keys = false;             // the driver sends no text events
   bool surface_stale = true;       // resized: SDL has new pixels for the window
   bool window_changed = true;      // exposed or resized: all of it goes to the display again
   std::vector<PictureRect> changes;
@@ -242,7 +250,8 @@ void WindowConsole::Impl::HandleEvent(KeyQueue& keys, const SDL_Event& event) {
       return;
     case SDL_KEYDOWN: {
       if (handed_over) return;
-      const WindowKey key = KeyFromKeyDown(event.key.keysym.sym, event.key.keysym.mod);
+      const WindowKey key =
+          KeyFromKeyDown(event.key.keysym.sym, event.key.keysym.mod, text_from_keys);
       drops_text = key.drops_text;
       switch (key.kind) {
         case WindowKey::Kind::kText: return;
@@ -278,6 +287,16 @@ void WindowConsole::Impl::Render(const Screen& screen, std::int64_t now) {
 }
 
 bool WindowConsole::Impl::FollowSurface() {
+  if (texture) {
+    if (!surface_stale && picture->HasTarget()) return true;
+    PixelTarget target;
+    bool resized = false;
+    if (!texture->Follow(target, resized, draw_error)) return false;  // asked again next frame
+    surface_stale = false;
+    window_changed = true;
+    if (resized || !picture->HasTarget()) picture->SetTarget(target);
+    return true;
+  }
   if (!surface_stale && surface != nullptr) return true;
   // The old pixels go when SDL makes the new ones: the picture must not keep them.
   picture->SetTarget(PixelTarget{});
@@ -302,7 +321,9 @@ bool WindowConsole::Impl::FollowSurface() {
 
 void WindowConsole::Impl::Present() {
   picture->TakeChanges(changes);
-  if (window_changed) {
+  if (texture) {
+    texture->Present(changes, window_changed);
+  } else if (window_changed) {
     sdl.UpdateWindowSurface(window);
   } else if (!changes.empty()) {
     rects.clear();
@@ -390,7 +411,7 @@ void WindowConsole::Impl::Open(const WindowOptions& options) {
   // then go to the display as they are: no renderer stretches or converts them, none
   // waits for the display's refresh, and, with no GL library loaded to test the
   // display's, the program keeps to an eighth of the memory (see
-  // bench/window_figures.cpp).
+  // bench/window_figures.cpp). Wayland has no such pixels (window_drivers.h).
   sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   sdl.SetHint("SDL_APP_NAME", "dnasaver");
   m.handed_over = options.kind == WindowOptions::Kind::kHandedOver;
@@ -404,6 +425,7 @@ void WindowConsole::Impl::Open(const WindowOptions& options) {
        {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL}) {
     sdl.EventState(type, SDL_IGNORE);
   }
+  sdl.ClearError();  // what went wrong before is no reason for what follows
   if (m.handed_over) {
     std::string why;
     const std::uint64_t id = FindXWindow(options.window_id, why);
@@ -431,10 +453,19 @@ void WindowConsole::Impl::Open(const WindowOptions& options) {
                                 height, flags);
     if (m.window != nullptr) SetIcon(sdl, m.window);
   }
-  if (m.window == nullptr) throw WindowUnusable(std::string("cannot open a window: ") + sdl.GetError());
+  if (m.window == nullptr)
+    throw WindowUnusable(std::string("cannot open a window: ") +
+                         SdlReason(sdl, "making the window", sdl.GetCurrentVideoDriver()));
   if (m.handed_over) FollowHandedOverWindow(m.window);
+  const char* driver = sdl.GetCurrentVideoDriver();
+  if (!m.handed_over && DrawsThroughTexture(driver))
+    m.texture = std::make_unique<WindowTexture>(sdl, m.window);
+  m.text_from_keys = TextFromKeys(driver);
+  sdl.ClearError();
   if (!m.FollowSurface())
-    throw WindowUnusable(std::string("cannot draw in the window: ") + sdl.GetError());
+    throw WindowUnusable("cannot draw in the window: " +
+                         (m.texture ? m.draw_error
+                                    : SdlReason(sdl, "giving the window its pixels", driver)));
   if (options.kind == WindowOptions::Kind::kFullScreen) sdl.ShowCursor(SDL_DISABLE);
   SDL_DisplayMode mode{};
   if (sdl.GetWindowDisplayMode(m.window, &mode) == 0 && mode.refresh_rate > 0) {
@@ -453,6 +484,7 @@ void WindowConsole::Close() {
   m.GiveSignalsBack();
   if (m.picture) m.picture->SetTarget(PixelTarget{});
   m.surface = nullptr;  // the window's, gone with it
+  m.texture.reset();    // before its window
   if (m.window != nullptr) m.sdl.DestroyWindow(m.window);
   m.window = nullptr;
   if (m.video) m.sdl.QuitSubSystem(SDL_INIT_VIDEO);
@@ -462,7 +494,7 @@ void WindowConsole::Close() {
 
 RgbPicture WindowConsole::ReadBack(BlinkPhase phase) {
   Impl& m = *impl_;
-  if (!m.FollowSurface()) return RgbPicture(0, 0);
+  if (!m.FollowSurface() || m.surface == nullptr) return RgbPicture(0, 0);
   m.picture->Update(screen(), phase);
   m.Present();
   const SDL_Surface& surface = *m.surface;

@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# End-to-end checks of dnasaver's window under a real Wayland compositor with no X
+# server: a headless sway with two outputs, run as an unprivileged user. grim takes
+# the screenshots, picture_helper compares them with the model, wtype types.
+# Usage: wayland_test.sh window PATH_TO_DNASAVER PATH_TO_PICTURE_HELPER
+set -u
+PART=$1
+DNASAVER=$(realpath "$2")
+HELPER=$(realpath "$3")
+failures=0
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/sway_lib.sh"
+cp "$DNASAVER" "$PROGRAM"
+chmod 755 "$PROGRAM"
+start_sway
+
+# start ARGUMENTS...: the program as the compositor's user, no terminal; sets pid and
+# started (when it was started, for the model's seed).
+start() {
+  started=$(date +%s.%N)
+  exec_as_user "$PROGRAM" "$@" </dev/null >"$WORK/out" 2>"$WORK/err" &
+  pid=$!
+  pids+=("$pid")
+}
+# colours_on OUTPUT: the output's pixel count per VGA colour.
+colours_on() { shot "$1" "$WORK/shot.ppm" && "$HELPER" colours "$WORK/shot.ppm"; }
+shows() { grep -q "^colour $2 " <<<"$1"; }
+# wait_for_colour OUTPUT COLOUR SECONDS: until the output shows that VGA colour.
+wait_for_colour() {
+  local deadline=$((SECONDS + $3))
+  while [ $SECONDS -le "$deadline" ]; do
+    picture=$(colours_on "$1")
+    shows "$picture" "$2" && return 0
+    sleep 0.2
+  done
+  echo "--- colours on $1 after waiting for colour $2:"; echo "$picture"; return 1
+}
+# wait_for_show OUTPUT SECONDS: until the output shows a colour beside the menu's
+# cyan on black: a show has started.
+wait_for_show() {
+  local deadline=$((SECONDS + $2))
+  while [ $SECONDS -le "$deadline" ]; do
+    picture=$(colours_on "$1")
+    grep -v '^size' <<<"$picture" | grep -qv '^colour [03] ' && return 0
+    sleep 0.2
+  done
+  return 1
+}
+# wait_for_intro OUTPUT NAME SECONDS: until a screenshot of the output is the model's
+# intro, kept as $WORK/NAME.ppm (and a PNG of it beside, when convert is there).
+wait_for_intro() {
+  local deadline=$((SECONDS + $3)) taken
+  while [ $SECONDS -le "$deadline" ]; do
+    taken=$(date +%s.%N)
+    if shot "$1" "$WORK/$2.ppm"; then
+      verdict=$("$HELPER" intro "$WORK/$2.ppm" "$started" "$taken") && return 0
+    fi
+    sleep 0.3
+  done
+  return 1
+}
+# keep NAME: the screenshot, where SCREENSHOTS names a folder to keep them in.
+keep() {
+  [ -n "${SCREENSHOTS:-}" ] || return 0
+  mkdir -p "$SCREENSHOTS" && cp "$WORK/$1.ppm" "$SCREENSHOTS/$1.ppm"
+}
+
+if [ "$PART" = window ]; then
+  for scale in ${SCALES:-1 2}; do
+    sway_msg output HEADLESS-1 scale "$scale" >/dev/null
+    sway_msg focus output HEADLESS-1 >/dev/null
+    start --window
+    if wait_for_windows 1 15 "$pid"; then
+      pass "scale $scale: the window opened on Wayland: $(windows_of_program)"
+    else
+      fail "scale $scale: no window within 15 s: $(cat "$WORK/err")"
+      continue
+    fi
+    if wait_for_intro HEADLESS-1 "intro-scale-$scale" 15; then
+      pass "scale $scale: the intro's picture is the model's, pixel for pixel: $verdict"
+    else
+      fail "scale $scale: the picture is not the model's intro: $verdict; stderr: $(cat "$WORK/err")"
+    fi
+    keep "intro-scale-$scale"
+    if [ "$scale" = 1 ]; then
+      key -k space  # cuts the hold short
+      if wait_for_colour HEADLESS-1 3 5 && ! shows "$picture" 10; then
+        pass "a key reached the show: the menu, in cyan"
+      else
+        fail "no menu after a key"
+      fi
+      key d
+      if wait_for_show HEADLESS-1 5; then
+        pass "the menu took d: the show's colours took the menu's place"
+      else
+        fail "d not taken: still the menu: $picture"
+      fi
+    fi
+    kill -TERM "$pid"
+    ended "$pid" 10
+    [ "$status" = 143 ] && pass "scale $scale: SIGTERM: status 143" || fail "scale $scale: SIGTERM: $status"
+    grep -q . "$WORK/err" && fail "scale $scale: stderr: $(cat "$WORK/err")"
+  done
+  sway_msg output HEADLESS-1 scale 1 >/dev/null
+
+  # No GL to be had (no EGL vendor library): the window cannot be drawn, and says why.
+  USER_VARIABLES=__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent start --window
+  ended "$pid" 20
+  if [ "$status" = 1 ] && grep -Eq '^dnasaver: cannot (open a window|draw in the window): [^ ]' "$WORK/err"; then
+    pass "no GL: status 1 and a reason: $(cat "$WORK/err")"
+  else
+    fail "no GL: status $status, stderr '$(cat "$WORK/err")'"
+  fi
+fi
+
+echo "$failures failure(s)"
+exit $((failures > 0))
