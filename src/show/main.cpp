@@ -21,7 +21,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: dnasaver [--show X] [--window | --fullscreen | --window-id ID | --root]\n"
+    "Usage: dnasaver [--show X] [--window | --fullscreen | --window-id ID | --root | --saver]\n"
     "       dnasaver --help | --version\n";
 
 // Whether what was printed reached standard output; says why not on stderr.
@@ -44,6 +44,9 @@ int Usage(const char* argument, bool stdout_closed) {
         "                  keys, and runs show F unless --show says otherwise\n"
         "  --root          the same in the window XSCREENSAVER_WINDOW names, or else in\n"
         "                  the root window\n"
+        "  --saver         as a desktop's idle screen: full screen on every display, the\n"
+        "                  pointer hidden; runs show F unless --show says otherwise, and\n"
+        "                  ends on any key, button, touch or move of the pointer\n"
         "  -root, -window, -window-id ID, --show=X, --window-id=ID\n"
         "                  the same, as screensaver frameworks write them\n"
         "  --help          print this help and exit\n"
@@ -77,7 +80,9 @@ int WindowFailed(const std::string& message, bool box) {
 int RunInWindow(const dnasaver::WindowOptions& options, char show_letter,
                 std::string* unusable = nullptr) {
   // A framework's window shows no box: the framework reports a hack's failure itself.
-  const bool box = options.kind != dnasaver::WindowOptions::Kind::kHandedOver;
+  // Nor does a saver: nobody is there to close it, and an idle manager starts it again.
+  const bool box = options.kind != dnasaver::WindowOptions::Kind::kHandedOver &&
+                   options.kind != dnasaver::WindowOptions::Kind::kSaver;
   std::optional<dnasaver::WindowConsole> console;
   try {
     console.emplace(options);
@@ -129,7 +134,7 @@ int main(int argc, char** argv) {
   using dnasaver::TerminalConsole;
   const unsigned closed = dnasaver::OpenStandardStreams();
   char show_letter = 0;
-  bool window = false, full_screen = false, root = false;
+  bool window = false, full_screen = false, root = false, saver = false;
   std::uint64_t window_id = 0;
   for (int i = 1; i < argc; ++i) {
     const char* value = nullptr;
@@ -145,6 +150,8 @@ int main(int argc, char** argv) {
       full_screen = true;
     } else if (Is(argv[i], "--root", "-root")) {
       root = true;
+    } else if (std::strcmp(argv[i], "--saver") == 0) {
+      saver = true;
     } else if ((value = OptionValue("--window-id", argc, argv, i)) != nullptr ||
                (value = OptionValue("-window-id", argc, argv, i)) != nullptr) {
       window_id = dnasaver::ParseWindowId(value);
@@ -155,6 +162,19 @@ int main(int argc, char** argv) {
     } else {
       return Usage(argv[i], (closed & 2u) != 0);
     }
+  }
+  if (saver) {
+    // The saver opens windows of its own: another window to draw in makes no sense.
+    if (window || full_screen || root || window_id != 0) {
+      std::fprintf(stderr,
+                   "dnasaver: --saver opens its own windows: not with --window, --fullscreen, "
+                   "--window-id or --root\n%s",
+                   kUsage);
+      return 2;
+    }
+    dnasaver::WindowOptions options;
+    options.kind = dnasaver::WindowOptions::Kind::kSaver;
+    return RunInWindow(options, show_letter != 0 ? show_letter : 'F');
   }
   // A screensaver framework names its window in the environment; with --root the
   // root window stands in when it names none.

@@ -2,7 +2,7 @@
 # End-to-end checks of dnasaver's window under a real Wayland compositor with no X
 # server: a headless sway with two outputs, run as an unprivileged user. grim takes
 # the screenshots, picture_helper compares them with the model, wtype types.
-# Usage: wayland_test.sh window PATH_TO_DNASAVER PATH_TO_PICTURE_HELPER
+# Usage: wayland_test.sh window|saver PATH_TO_DNASAVER PATH_TO_PICTURE_HELPER
 set -u
 PART=$1
 DNASAVER=$(realpath "$2")
@@ -110,6 +110,45 @@ if [ "$PART" = window ]; then
     pass "no GL: status 1 and a reason: $(cat "$WORK/err")"
   else
     fail "no GL: status $status, stderr '$(cat "$WORK/err")'"
+  fi
+fi
+
+if [ "$PART" = saver ]; then
+  # --saver: a window on each of the two outputs, both with the picture; show F
+  # starts by itself; a key ends it with status 0; so does SIGTERM, with 143.
+  start --saver
+  if wait_for_windows 2 15 "$pid"; then
+    windows=$(windows_of_program | grep "pid $pid")
+    outputs=$(awk '{print $1}' <<<"$windows" | sort -u | tr '\n' ' ')
+    [ "$outputs" = "HEADLESS-1 HEADLESS-2 " ] && pass "one window on each output: $(tr '\n' ';' <<<"$windows")" \
+      || fail "windows: $windows"
+    for output in HEADLESS-1 HEADLESS-2; do
+      if wait_for_intro "$output" "saver-$output" 15; then
+        pass "$output: the intro's picture is the model's: $verdict"
+      else
+        fail "$output: not the model's intro: $verdict"
+      fi
+      keep "saver-$output"
+    done
+    for output in HEADLESS-1 HEADLESS-2; do
+      wait_for_colour "$output" 11 15 && pass "$output: show F started by itself" || fail "$output: no show F"
+    done
+    kill -0 "$pid" 2>/dev/null && pass "nothing ended it meanwhile" || fail "it ended by itself"
+    keyed=$(date +%s%N)
+    key -k space
+    ended "$pid" 10
+    [ "$status" = 0 ] && pass "a key ends it: status 0 ($((($(date +%s%N) - keyed) / 1000000)) ms after wtype began)" \
+      || fail "after a key: $status; stderr: $(cat "$WORK/err")"
+  else
+    fail "not two windows within 15 s: $(windows_of_program); stderr: $(cat "$WORK/err")"
+  fi
+  start --saver --show b
+  if wait_for_windows 2 15 "$pid"; then
+    kill -TERM "$pid"
+    ended "$pid" 10
+    [ "$status" = 143 ] && pass "SIGTERM ends it: status 143" || fail "SIGTERM: $status"
+  else
+    fail "no windows for SIGTERM: $(cat "$WORK/err")"
   fi
 fi
 

@@ -20,6 +20,10 @@ namespace dnasaver {
   X(GetCurrentVideoDriver)        \
   X(GetWindowSizeInPixels)        \
   X(GetWindowSize)                \
+  X(GetWindowID)                  \
+  X(GetKeyboardFocus)             \
+  X(GetNumVideoDisplays)          \
+  X(GetDisplayBounds)             \
   X(CreateRenderer)               \
   X(DestroyRenderer)              \
   X(GetRendererOutputSize)        \

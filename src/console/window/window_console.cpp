@@ -26,6 +26,7 @@
 #include "console/vga/vga_icon.h"
 #include "console/window/window_drivers.h"
 #include "console/window/window_keys.h"
+#include "console/window/saver_windows.h"
 #include "console/window/window_picture.h"
 #include "console/window/window_texture.h"
 #include "console/window/x11_window.h"
@@ -171,6 +172,8 @@ struct WindowConsole::Impl {
   std::unique_ptr<WindowTexture> texture;  // or, where SDL has none, the program's own
   std::string draw_error;                  // why the texture cannot be had
   bool text_from_keys = false;             // the driver sends no text events
+  std::optional<SaverInput> saver;         // --saver: what ends it
+  std::vector<std::unique_ptr<MirrorWindow>> mirrors;  // its windows beyond the first
   bool surface_stale = true;       // resized: SDL has new pixels for the window
   bool window_changed = true;      // exposed or resized: all of it goes to the display again
   std::vector<PictureRect> changes;
@@ -207,6 +210,7 @@ struct WindowConsole::Impl {
     } else {
       while (sdl.PollEvent(&event) == 1) HandleEvent(keys, event);
     }
+    if (saver && saver->Settle([this](Uint32 id) { return IsOwn(id); })) throw ProgramEnd{0};
     CheckSignals();
     // The framework took its window away: the show is over, as when a window is closed.
     if (handed_over && XWindowGone()) throw ProgramEnd{0};
@@ -217,6 +221,13 @@ struct WindowConsole::Impl {
     window_changed = true;
   }
   void Render(const Screen& screen, std::int64_t now);
+  bool IsOwn(Uint32 id) const {
+    if (id == sdl.GetWindowID(window)) return true;
+    for (const auto& mirror : mirrors)
+      if (mirror->id() == id) return true;
+    return false;
+  }
+  void OpenMirrors();
   // When a frame may next go to the display: at most one a refresh, but a little early
   // is let pass, since the show's own frames, a refresh apart, come a little early or
   // late, and one held back to the refresh would fall behind and be lost.
@@ -233,10 +244,17 @@ struct WindowConsole::Impl {
 void WindowConsole::Impl::HandleEvent(KeyQueue& keys, const SDL_Event& event) {
   const bool follows_key = drops_text;
   drops_text = false;
+  if (saver && saver->Ends(event)) throw ProgramEnd{0};  // the user is back
   switch (event.type) {
     case SDL_QUIT:          // the window was closed: as Escape would end it
       throw ProgramEnd{0};  // Close stops the tone
     case SDL_WINDOWEVENT:
+      if (!mirrors.empty() && event.window.windowID != sdl.GetWindowID(window)) {
+        for (const auto& mirror : mirrors)
+          if (mirror->id() == event.window.windowID) mirror->Invalidate();
+        window_changed = true;  // a frame goes out to all of them
+        return;
+      }
       switch (event.window.event) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
@@ -249,7 +267,7 @@ void WindowConsole::Impl::HandleEvent(KeyQueue& keys, const SDL_Event& event) {
       }
       return;
     case SDL_KEYDOWN: {
-      if (handed_over) return;
+      if (handed_over || saver) return;
       const WindowKey key =
           KeyFromKeyDown(event.key.keysym.sym, event.key.keysym.mod, text_from_keys);
       drops_text = key.drops_text;
@@ -262,7 +280,7 @@ void WindowConsole::Impl::HandleEvent(KeyQueue& keys, const SDL_Event& event) {
       return;
     }
     case SDL_TEXTINPUT:
-      if (handed_over || follows_key) return;
+      if (handed_over || saver || follows_key) return;
       text_keys.clear();
       KeysFromText(event.text.text, text_keys);
       for (const KeyText key : text_keys) Push(keys, key);
@@ -284,6 +302,29 @@ void WindowConsole::Impl::Render(const Screen& screen, std::int64_t now) {
   }
   Present();
   last_present_ns = now;
+  const BlinkPhase phase = BlinkPhaseAt(now - owner.StartNs());
+  std::string why;
+  for (const auto& mirror : mirrors) mirror->Show(screen, phase, why);  // or at the next frame
+}
+
+// The saver's windows on the displays beyond the first, each over the whole display.
+void WindowConsole::Impl::OpenMirrors() {
+  const int displays = sdl.GetNumVideoDisplays();
+  for (int i = 1; i < displays; ++i) {
+    SDL_Rect bounds{0, 0, 720, 540};
+    sdl.GetDisplayBounds(i, &bounds);
+    SDL_Window* extra = sdl.CreateWindow(
+        "dnasaver", SDL_WINDOWPOS_CENTERED_DISPLAY(i), SDL_WINDOWPOS_CENTERED_DISPLAY(i), bounds.w,
+        bounds.h, SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (extra == nullptr)
+      throw WindowUnusable("cannot open a window on display " + std::to_string(i + 1) + ": " +
+                           SdlReason(sdl, "making the window", sdl.GetCurrentVideoDriver()));
+    SetIcon(sdl, extra);
+    mirrors.push_back(std::make_unique<MirrorWindow>(sdl, extra, *font, texture != nullptr));
+    std::string why;
+    if (!mirrors.back()->Show(owner.screen(), BlinkPhase::kOn, why))
+      throw WindowUnusable("cannot draw in the window on display " + std::to_string(i + 1) + ": " + why);
+  }
 }
 
 bool WindowConsole::Impl::FollowSurface() {
@@ -420,11 +461,14 @@ void WindowConsole::Impl::Open(const WindowOptions& options) {
   if (m.handed_over && !TakeXErrors()) throw WindowUnusable("cannot load libX11 (package libx11-6)");
   OpenDisplay(sdl);
   m.video = true;
-  // Nothing but keys and the window's own events are wanted: no wake-ups for the mouse.
+  // Nothing but keys and the window's own events are wanted: no wake-ups for the mouse,
+  // which only a saver watches.
+  const bool saver = options.kind == WindowOptions::Kind::kSaver;
   for (const Uint32 type :
        {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL}) {
-    sdl.EventState(type, SDL_IGNORE);
+    sdl.EventState(type, saver ? SDL_ENABLE : SDL_IGNORE);
   }
+  if (saver) m.saver.emplace(sdl);
   sdl.ClearError();  // what went wrong before is no reason for what follows
   if (m.handed_over) {
     std::string why;
@@ -436,6 +480,13 @@ void WindowConsole::Impl::Open(const WindowOptions& options) {
     if (m.window != nullptr) m.x_connection = XConnectionOf(m.window);
   } else {
     int width = options.width, height = options.height;
+    SDL_Rect display{0, 0, 0, 0};
+    // A saver's window is the display's size from the start: without a window manager
+    // to make it full screen, it is still over all of it.
+    if (saver && sdl.GetDisplayBounds(0, &display) == 0) {
+      width = display.w;
+      height = display.h;
+    }
     if (width <= 0 || height <= 0) {
       // The largest whole multiple of 720 by 540 that leaves room on the desktop.
       SDL_Rect usable{0, 0, 0, 0};
@@ -448,9 +499,9 @@ void WindowConsole::Impl::Open(const WindowOptions& options) {
       height = 540 * scale;
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options.kind == WindowOptions::Kind::kFullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    m.window = sdl.CreateWindow("dnasaver", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                height, flags);
+    if (options.kind == WindowOptions::Kind::kFullScreen || saver) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    const int where = saver ? SDL_WINDOWPOS_CENTERED_DISPLAY(0) : SDL_WINDOWPOS_CENTERED;
+    m.window = sdl.CreateWindow("dnasaver", where, where, width, height, flags);
     if (m.window != nullptr) SetIcon(sdl, m.window);
   }
   if (m.window == nullptr)
@@ -466,7 +517,8 @@ void WindowConsole::Impl::Open(const WindowOptions& options) {
     throw WindowUnusable("cannot draw in the window: " +
                          (m.texture ? m.draw_error
                                     : SdlReason(sdl, "giving the window its pixels", driver)));
-  if (options.kind == WindowOptions::Kind::kFullScreen) sdl.ShowCursor(SDL_DISABLE);
+  if (saver) m.OpenMirrors();
+  if (options.kind == WindowOptions::Kind::kFullScreen || saver) sdl.ShowCursor(SDL_DISABLE);
   SDL_DisplayMode mode{};
   if (sdl.GetWindowDisplayMode(m.window, &mode) == 0 && mode.refresh_rate > 0) {
     m.refresh_ns = std::max<std::int64_t>(kFrameNs, 1'000'000'000 / mode.refresh_rate);
@@ -485,6 +537,7 @@ void WindowConsole::Close() {
   if (m.picture) m.picture->SetTarget(PixelTarget{});
   m.surface = nullptr;  // the window's, gone with it
   m.texture.reset();    // before its window
+  m.mirrors.clear();
   if (m.window != nullptr) m.sdl.DestroyWindow(m.window);
   m.window = nullptr;
   if (m.video) m.sdl.QuitSubSystem(SDL_INIT_VIDEO);
