@@ -4,6 +4,8 @@
 # program that user can read, and `as_user` to run clients beside it. The programs
 # the script starts are kept in `pids` and ended with it.
 # Needs: sway, grim, wtype, setpriv; sets WORK, RUN (the runtime folder), PROGRAM.
+# Every wait is for something the program or the compositor does, never a fixed time,
+# but for the checks that something does not happen.
 
 export LC_ALL=C.UTF-8
 unset DISPLAY WAYLAND_DISPLAY XSCREENSAVER_WINDOW SDL_VIDEODRIVER SWAYSOCK
@@ -14,7 +16,13 @@ done
 WORK=$(mktemp -d)
 chmod 755 "$WORK"
 pids=()
-cleanup() { for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null; done; rm -rf "$WORK"; }
+cleanup() {
+  for p in "${pids[@]}"; do
+    kill -KILL "$p" 2>/dev/null
+    wait "$p" 2>/dev/null  # reaped here, without the shell's word for it
+  done
+  rm -rf "$WORK"
+}
 trap cleanup EXIT
 # forget PID: a child that has been waited for.
 forget() {
@@ -114,3 +122,28 @@ wait_for_windows() {
 shot() { as_user grim -t ppm -o "$1" - >"$2" 2>>"$WORK/grim.log"; }
 # key KEY: one key press, with the pause without which it was seen not to arrive.
 key() { as_user wtype -s 100 "$@"; }
+# start_pointer HELPER: a pointer on the seat for the rest of the script, moved with
+# `pointer move DX DY` and clicked with `pointer click`, each returning once the
+# compositor has taken it. False when the helper makes none.
+start_pointer() {
+  cp "$1" "$WORK/pointer_helper"
+  chmod 755 "$WORK/pointer_helper"
+  mkfifo "$WORK/pointer.in"
+  exec_as_user "$WORK/pointer_helper" <"$WORK/pointer.in" >"$WORK/pointer.out" 2>"$WORK/pointer.err" &
+  pids+=("$!")
+  exec 7>"$WORK/pointer.in"
+  local deadline=$((SECONDS + 10))
+  until grep -q '^ready' "$WORK/pointer.out"; do
+    { [ $SECONDS -ge $deadline ] || ! kill -0 "${pids[-1]}" 2>/dev/null; } && return 1
+    sleep 0.05
+  done
+}
+pointer() {
+  local before deadline=$((SECONDS + 10))
+  before=$(grep -c '^done' "$WORK/pointer.out")
+  echo "$*" >&7
+  while [ "$(grep -c '^done' "$WORK/pointer.out")" -le "$before" ]; do
+    [ $SECONDS -ge $deadline ] && return 1
+    sleep 0.02
+  done
+}

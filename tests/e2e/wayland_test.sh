@@ -2,17 +2,22 @@
 # End-to-end checks of dnasaver's window under a real Wayland compositor with no X
 # server: a headless sway with two outputs, run as an unprivileged user. grim takes
 # the screenshots, picture_helper compares them with the model, wtype types.
-# Usage: wayland_test.sh window|saver PATH_TO_DNASAVER PATH_TO_PICTURE_HELPER
+# Usage: wayland_test.sh window|saver PATH_TO_DNASAVER PATH_TO_PICTURE_HELPER [PATH_TO_POINTER_HELPER]
 set -u
 PART=$1
 DNASAVER=$(realpath "$2")
 HELPER=$(realpath "$3")
+POINTER_HELPER=${4:+$(realpath "$4")}
 failures=0
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/sway_lib.sh"
 cp "$DNASAVER" "$PROGRAM"
 chmod 755 "$PROGRAM"
 start_sway
+if [ -n "$POINTER_HELPER" ] && ! start_pointer "$POINTER_HELPER"; then
+  fail "the pointer helper made no pointer: $(cat "$WORK/pointer.err")"
+  POINTER_HELPER=
+fi
 
 # start ARGUMENTS...: the program as the compositor's user, no terminal; sets pid and
 # started (when it was started, for the model's seed).
@@ -134,6 +139,31 @@ if [ "$PART" = saver ]; then
       wait_for_colour "$output" 11 15 && pass "$output: show F started by itself" || fail "$output: no show F"
     done
     kill -0 "$pid" 2>/dev/null && pass "nothing ended it meanwhile" || fail "it ended by itself"
+    if [ -n "$POINTER_HELPER" ]; then
+      # The pointer's first motion in the window only tells where it is; one more pixel
+      # is a desk knocked; fifty are the user.
+      pointer move 1 0 && pointer move 1 0
+      sleep 1
+      kill -0 "$pid" 2>/dev/null && pass "pointer motions of one pixel do not end it" \
+        || fail "ended by a pixel's motion: status $(wait "$pid"; echo $?)"
+      moved=$(date +%s%N)
+      pointer move 50 0
+      ended "$pid" 10
+      [ "$status" = 0 ] && pass "a motion of 50 pixels ends it: status 0 ($((($(date +%s%N) - moved) / 1000000)) ms)" \
+        || fail "after 50 pixels: $status"
+      start --saver
+      if wait_for_windows 2 15 "$pid" && wait_for_colour HEADLESS-1 10 15; then
+        pointer click
+        ended "$pid" 10
+        [ "$status" = 0 ] && pass "a button ends it: status 0" || fail "after a button: $status"
+      else
+        fail "no saver for the button: $(cat "$WORK/err")"
+      fi
+      start --saver
+      wait_for_windows 2 15 "$pid" && wait_for_colour HEADLESS-1 10 15 || fail "no saver for the key"
+    else
+      echo "skipped: no pointer helper, so no pointer motion here (the window tests' X11 part has it)"
+    fi
     keyed=$(date +%s%N)
     key -k space
     ended "$pid" 10
