@@ -64,6 +64,15 @@ wait_for_intro() {
   done
   return 1
 }
+# status_of_file FILE SECONDS: the file's first line once it has one.
+status_of_file() {
+  local deadline=$((SECONDS + $2))
+  until [ -s "$1" ]; do
+    [ $SECONDS -ge "$deadline" ] && return 1
+    sleep 0.1
+  done
+  head -1 "$1"
+}
 # keep NAME: the screenshot, where SCREENSHOTS names a folder to keep them in.
 keep() {
   [ -n "${SCREENSHOTS:-}" ] || return 0
@@ -179,6 +188,37 @@ if [ "$PART" = saver ]; then
     [ "$status" = 143 ] && pass "SIGTERM ends it: status 143" || fail "SIGTERM: $status"
   else
     fail "no windows for SIGTERM: $(cat "$WORK/err")"
+  fi
+
+  # The README's recipe with a timeout of a second: swayidle starts the saver, a key
+  # ends it. Once idle again swayidle would start it again: the script runs it once.
+  if command -v swayidle >/dev/null; then
+    cat >"$WORK/idle-saver" <<SCRIPT
+#!/bin/sh
+[ -e "$RUN/idle-started" ] && exit 0
+echo \$\$ >"$RUN/idle-started"
+exec "$PROGRAM" --saver 2>"$RUN/idle.err"
+SCRIPT
+    cat >"$WORK/idle-status" <<SCRIPT
+#!/bin/sh
+"$WORK/idle-saver"; echo "status \$?" >>"$RUN/idle.status"
+SCRIPT
+    chmod 755 "$WORK/idle-saver" "$WORK/idle-status"
+    exec_as_user swayidle -w timeout 1 "$WORK/idle-status" >"$WORK/swayidle.log" 2>&1 &
+    pids+=("$!")
+    if idle_pid=$(pid_from "$RUN/idle-started" 15) && wait_for_windows 2 15 "$idle_pid"; then
+      pass "swayidle started the saver after a second without input"
+      key -k space
+      if [ "$(status_of_file "$RUN/idle.status" 10)" = "status 0" ]; then
+        pass "a key ended the saver swayidle started: status 0"
+      else
+        fail "after a key: $(cat "$RUN/idle.status" 2>/dev/null); $(cat "$RUN/idle.err" 2>/dev/null)"
+      fi
+    else
+      fail "swayidle started no saver: $(cat "$WORK/swayidle.log")"
+    fi
+  else
+    echo "skipped: no swayidle"
   fi
 fi
 
