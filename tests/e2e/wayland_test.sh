@@ -14,6 +14,9 @@ source "$(dirname "$0")/sway_lib.sh"
 cp "$DNASAVER" "$PROGRAM"
 chmod 755 "$PROGRAM"
 start_sway
+# The saver's part only: the compositor draws the pointer's cursor into the screenshots
+# of a window that does not hide it.
+[ "$PART" = saver ] || POINTER_HELPER=
 if [ -n "$POINTER_HELPER" ] && ! start_pointer "$POINTER_HELPER"; then
   fail "the pointer helper made no pointer: $(cat "$WORK/pointer.err")"
   POINTER_HELPER=
@@ -51,16 +54,31 @@ wait_for_show() {
   done
   return 1
 }
+# wait_for_picture OUTPUT SECONDS: until the output shows a VGA colour but black (the
+# compositor's own background is none of them).
+wait_for_picture() {
+  local deadline=$((SECONDS + $2))
+  while [ $SECONDS -le "$deadline" ]; do
+    picture=$(colours_on "$1")
+    grep '^colour ' <<<"$picture" | grep -qv '^colour 0 ' && return 0
+    sleep 0.2
+  done
+  return 1
+}
 # wait_for_intro OUTPUT NAME SECONDS: until a screenshot of the output is the model's
 # intro, kept as $WORK/NAME.ppm (and a PNG of it beside, when convert is there).
+# The program's clock, and so its seed, started before its first picture was seen:
+# only the ticks from its start to then are tried, which keeps each try short.
 wait_for_intro() {
-  local deadline=$((SECONDS + $3)) taken
+  local deadline=$((SECONDS + $3)) seen
+  verdict="nothing drawn"
+  wait_for_picture "$1" "$3" || return 1
+  seen=$(date +%s.%N)
   while [ $SECONDS -le "$deadline" ]; do
-    taken=$(date +%s.%N)
     if shot "$1" "$WORK/$2.ppm"; then
-      verdict=$("$HELPER" intro "$WORK/$2.ppm" "$started" "$taken") && return 0
+      verdict=$("$HELPER" intro "$WORK/$2.ppm" "$started" "$seen") && return 0
     fi
-    sleep 0.3
+    sleep 0.1
   done
   return 1
 }
@@ -148,6 +166,16 @@ if [ "$PART" = saver ]; then
       wait_for_colour "$output" 11 15 && pass "$output: show F started by itself" || fail "$output: no show F"
     done
     kill -0 "$pid" 2>/dev/null && pass "nothing ended it meanwhile" || fail "it ended by itself"
+    # An output added while it runs gets its window, with the picture. (Sway 1.7 cannot
+    # take a headless output away again, so a display removed is not tried here.)
+    sway_msg create_output >/dev/null
+    if wait_for_windows 3 15 "$pid" && windows_of_program | grep -q "^HEADLESS-3 .* pid $pid$" \
+      && wait_for_picture HEADLESS-3 10; then
+      pass "an output added gets a window with the picture: $(grep -c . <<<"$(windows_of_program)") windows"
+    else
+      fail "no window on the added output: $(windows_of_program); $picture"
+    fi
+    kill -0 "$pid" 2>/dev/null && pass "nor did the new output end it" || fail "the new output ended it"
     if [ -n "$POINTER_HELPER" ]; then
       # The pointer's first motion in the window only tells where it is; one more pixel
       # is a desk knocked; fifty are the user.
@@ -190,8 +218,10 @@ if [ "$PART" = saver ]; then
     fail "no windows for SIGTERM: $(cat "$WORK/err")"
   fi
 
-  # The README's recipe with a timeout of a second: swayidle starts the saver, a key
-  # ends it. Once idle again swayidle would start it again: the script runs it once.
+  # The README's recipe with timeouts of one and three seconds: swayidle starts the
+  # saver; while it runs the desktop is still idle, and the second timeout (the lock's)
+  # comes all the same; a key ends it. Once idle again swayidle would start it again:
+  # the script runs it once.
   if command -v swayidle >/dev/null; then
     cat >"$WORK/idle-saver" <<SCRIPT
 #!/bin/sh
@@ -204,10 +234,16 @@ SCRIPT
 "$WORK/idle-saver"; echo "status \$?" >>"$RUN/idle.status"
 SCRIPT
     chmod 755 "$WORK/idle-saver" "$WORK/idle-status"
-    exec_as_user swayidle -w timeout 1 "$WORK/idle-status" >"$WORK/swayidle.log" 2>&1 &
+    exec_as_user swayidle -w timeout 1 "$WORK/idle-status &" timeout 3 "echo >$RUN/locked" \
+      >"$WORK/swayidle.log" 2>&1 &
     pids+=("$!")
     if idle_pid=$(pid_from "$RUN/idle-started" 15) && wait_for_windows 2 15 "$idle_pid"; then
       pass "swayidle started the saver after a second without input"
+      if status_of_file "$RUN/locked" 15 >/dev/null && kill -0 "$idle_pid" 2>/dev/null; then
+        pass "the saver keeps the desktop idle: the lock's timeout came while it ran"
+      else
+        fail "no second timeout while the saver ran: it holds the desktop awake"
+      fi
       key -k space
       if [ "$(status_of_file "$RUN/idle.status" 10)" = "status 0" ]; then
         pass "a key ended the saver swayidle started: status 0"

@@ -24,6 +24,7 @@ namespace dnasaver {
   X(GetKeyboardFocus)             \
   X(GetNumVideoDisplays)          \
   X(GetDisplayBounds)             \
+  X(GetWindowDisplayIndex)        \
   X(CreateRenderer)               \
   X(DestroyRenderer)              \
   X(GetRendererOutputSize)        \

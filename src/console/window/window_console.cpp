@@ -227,7 +227,8 @@ struct WindowConsole::Impl {
       if (mirror->id() == id) return true;
     return false;
   }
-  void OpenMirrors();
+  void OpenMirror(int display);
+  void FollowDisplays();
   // When a frame may next go to the display: at most one a refresh, but a little early
   // is let pass, since the show's own frames, a refresh apart, come a little early or
   // late, and one held back to the refresh would fall behind and be lost.
@@ -248,6 +249,11 @@ void WindowConsole::Impl::HandleEvent(KeyQueue& keys, const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:          // the window was closed: as Escape would end it
       throw ProgramEnd{0};  // Close stops the tone
+    case SDL_DISPLAYEVENT:
+      if (saver && (event.display.event == SDL_DISPLAYEVENT_CONNECTED ||
+                    event.display.event == SDL_DISPLAYEVENT_DISCONNECTED))
+        FollowDisplays();
+      return;
     case SDL_WINDOWEVENT:
       if (!mirrors.empty() && event.window.windowID != sdl.GetWindowID(window)) {
         for (const auto& mirror : mirrors)
@@ -307,24 +313,40 @@ void WindowConsole::Impl::Render(const Screen& screen, std::int64_t now) {
   for (const auto& mirror : mirrors) mirror->Show(screen, phase, why);  // or at the next frame
 }
 
-// The saver's windows on the displays beyond the first, each over the whole display.
-void WindowConsole::Impl::OpenMirrors() {
-  const int displays = sdl.GetNumVideoDisplays();
-  for (int i = 1; i < displays; ++i) {
-    SDL_Rect bounds{0, 0, 720, 540};
-    sdl.GetDisplayBounds(i, &bounds);
-    SDL_Window* extra = sdl.CreateWindow(
-        "dnasaver", SDL_WINDOWPOS_CENTERED_DISPLAY(i), SDL_WINDOWPOS_CENTERED_DISPLAY(i), bounds.w,
-        bounds.h, SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (extra == nullptr)
-      throw WindowUnusable("cannot open a window on display " + std::to_string(i + 1) + ": " +
-                           SdlReason(sdl, "making the window", sdl.GetCurrentVideoDriver()));
-    SetIcon(sdl, extra);
-    mirrors.push_back(std::make_unique<MirrorWindow>(sdl, extra, *font, texture != nullptr));
-    std::string why;
-    if (!mirrors.back()->Show(owner.screen(), BlinkPhase::kOn, why))
-      throw WindowUnusable("cannot draw in the window on display " + std::to_string(i + 1) + ": " + why);
-  }
+// A saver's window on one more display, over the whole of it.
+void WindowConsole::Impl::OpenMirror(int display) {
+  SDL_Rect bounds{0, 0, 720, 540};
+  sdl.GetDisplayBounds(display, &bounds);
+  SDL_Window* extra = sdl.CreateWindow(
+      "dnasaver", SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+      bounds.w, bounds.h, SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_ALLOW_HIGHDPI);
+  const std::string where = "on display " + std::to_string(display + 1) + ": ";
+  if (extra == nullptr)
+    throw WindowUnusable("cannot open a window " + where +
+                         SdlReason(sdl, "making the window", sdl.GetCurrentVideoDriver()));
+  SetIcon(sdl, extra);
+  mirrors.push_back(std::make_unique<MirrorWindow>(sdl, extra, *font, texture != nullptr));
+  std::string why;
+  if (!mirrors.back()->Show(owner.screen(), BlinkPhase::kOn, why))
+    throw WindowUnusable("cannot draw in the window " + where + why);
+}
+
+// One saver window on each display: a display added gets one, and the window of one
+// removed, which the desktop has moved onto another, goes.
+void WindowConsole::Impl::FollowDisplays() {
+  const int displays = std::max(sdl.GetNumVideoDisplays(), 1);
+  std::vector<bool> covered(static_cast<std::size_t>(displays), false);
+  auto claim = [&](SDL_Window* w) {
+    const int at = sdl.GetWindowDisplayIndex(w);
+    if (at < 0 || at >= displays || covered[static_cast<std::size_t>(at)]) return false;
+    covered[static_cast<std::size_t>(at)] = true;
+    return true;
+  };
+  claim(window);
+  std::erase_if(mirrors, [&](const std::unique_ptr<MirrorWindow>& mirror) { return !claim(mirror->window()); });
+  for (int i = 0; i < displays; ++i)
+    if (!covered[static_cast<std::size_t>(i)]) OpenMirror(i);
+  window_changed = true;
 }
 
 bool WindowConsole::Impl::FollowSurface() {
@@ -455,6 +477,11 @@ void WindowConsole::Impl::Open(const WindowOptions& options) {
   // bench/window_figures.cpp). Wayland has no such pixels (window_drivers.h).
   sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   sdl.SetHint("SDL_APP_NAME", "dnasaver");
+  // SDL holds the desktop awake while its video runs. A saver is the desktop's idle
+  // screen: the idle manager's later steps (the lock, the screen going dark) must
+  // still come.
+  const bool saver = options.kind == WindowOptions::Kind::kSaver;
+  if (saver) sdl.SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   m.handed_over = options.kind == WindowOptions::Kind::kHandedOver;
   // Xlib's own handler would print each error and end the program: a window that is
   // not there, or is destroyed under the show, is the framework's to have.
@@ -463,7 +490,6 @@ void WindowConsole::Impl::Open(const WindowOptions& options) {
   m.video = true;
   // Nothing but keys and the window's own events are wanted: no wake-ups for the mouse,
   // which only a saver watches.
-  const bool saver = options.kind == WindowOptions::Kind::kSaver;
   for (const Uint32 type :
        {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL}) {
     sdl.EventState(type, saver ? SDL_ENABLE : SDL_IGNORE);
@@ -517,7 +543,7 @@ void WindowConsole::Impl::Open(const WindowOptions& options) {
     throw WindowUnusable("cannot draw in the window: " +
                          (m.texture ? m.draw_error
                                     : SdlReason(sdl, "giving the window its pixels", driver)));
-  if (saver) m.OpenMirrors();
+  if (saver) m.FollowDisplays();
   if (options.kind == WindowOptions::Kind::kFullScreen || saver) sdl.ShowCursor(SDL_DISABLE);
   SDL_DisplayMode mode{};
   if (sdl.GetWindowDisplayMode(m.window, &mode) == 0 && mode.refresh_rate > 0) {
