@@ -53,7 +53,9 @@ const Case kCases[] = {
     {"moved after being shown again",
      {Motion(1, 100, 100), Shown(1), Motion(1, 600, 400), Motion(1, 650, 400)},
      3},
-    {"another window shown keeps this one's", {Motion(1, 100, 100), Shown(2), Motion(1, 150, 100)}, 2},
+    {"another window shown keeps this one's",
+     {Motion(1, 100, 100), Shown(2), Motion(1, 150, 100)},
+     2},
     // Far corners of a large screen do not overflow the distance.
     {"across a huge screen", {Motion(1, -2'000'000'000, 0), Motion(1, 2'000'000'000, 0)}, 1},
     {"focus lost to another program", {Gained(1), LostElsewhere(1)}, 1},

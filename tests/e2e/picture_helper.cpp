@@ -52,7 +52,8 @@ double LocalSecondsOfDay(double epoch) {
   const auto seconds = static_cast<std::time_t>(epoch);
   std::tm local{};
   localtime_r(&seconds, &local);
-  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + (epoch - static_cast<double>(seconds));
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
+         (epoch - static_cast<double>(seconds));
 }
 
 // The screen one second into a run that started at `tick` of the day: the intro's hold.
@@ -121,7 +122,8 @@ int Intro(const char* path, double from, double to, int scale) {
     return 2;
   }
   if (scale < 1 || shot.width % scale != 0 || shot.height % scale != 0) {
-    std::fprintf(stderr, "picture_helper: %dx%d is not in blocks of %d\n", shot.width, shot.height, scale);
+    std::fprintf(stderr, "picture_helper: %dx%d is not in blocks of %d\n", shot.width, shot.height,
+                 scale);
     return 2;
   }
   const dnasaver::VgaFont font = dnasaver::BuiltInFont();
@@ -178,7 +180,8 @@ int Colours(const char* path) {
 
 int main(int argc, char** argv) {
   if ((argc == 5 || argc == 6) && std::strcmp(argv[1], "intro") == 0)
-    return Intro(argv[2], std::atof(argv[3]), std::atof(argv[4]), argc == 6 ? std::atoi(argv[5]) : 1);
+    return Intro(argv[2], std::atof(argv[3]), std::atof(argv[4]),
+                 argc == 6 ? std::atoi(argv[5]) : 1);
   if (argc == 3 && std::strcmp(argv[1], "colours") == 0) return Colours(argv[2]);
   std::fprintf(stderr, "Usage: picture_helper intro SHOT FROM TO [SCALE] | colours SHOT\n");
   return 2;

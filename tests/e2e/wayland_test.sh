@@ -135,6 +135,17 @@ if [ "$PART" = window ]; then
   done
   sway_msg output HEADLESS-1 scale 1 >/dev/null
 
+  # --fullscreen: the same picture over the whole output.
+  start --fullscreen
+  if wait_for_windows 1 15 "$pid" && wait_for_intro HEADLESS-1 fullscreen 15; then
+    pass "--fullscreen: the intro's picture is the model's: $verdict"
+  else
+    fail "--fullscreen: $verdict; stderr: $(cat "$WORK/err")"
+  fi
+  kill -TERM "$pid"
+  ended "$pid" 10
+  [ "$status" = 143 ] && pass "--fullscreen: SIGTERM: status 143" || fail "--fullscreen: SIGTERM: $status"
+
   # No GL to be had (no EGL vendor library): the window cannot be drawn, and says why.
   USER_VARIABLES=__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent start --window
   ended "$pid" 20

@@ -6,7 +6,8 @@ std::string SdlReason(const SdlLibrary& sdl, const char* step, const char* drive
   const char* error = sdl.GetError();
   if (error != nullptr && *error != '\0') return error;
   std::string reason = std::string(step) + " failed";
-  if (driver != nullptr && *driver != '\0') reason += std::string(" with SDL's ") + driver + " driver";
+  if (driver != nullptr && *driver != '\0')
+    reason += std::string(" with SDL's ") + driver + " driver";
   return reason + ", and SDL gave no reason";
 }
 

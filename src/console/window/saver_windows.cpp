@@ -88,9 +88,7 @@ bool SaverInput::Ends(const SDL_Event& event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
           told = {SaverEvent::Kind::kFocusGained, event.window.windowID};
           break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-          lost_from_ = event.window.windowID;
-          return rule_.Ended();
+        case SDL_WINDOWEVENT_FOCUS_LOST: lost_from_ = event.window.windowID; return rule_.Ended();
         default: return rule_.Ended();
       }
       break;

@@ -3,12 +3,12 @@
 // to the saver's rule (console/saver_rule.h), ending it.
 #pragma once
 
+#include <SDL.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <SDL.h>
 
 #include "console/saver_rule.h"
 #include "console/screen.h"
@@ -23,7 +23,8 @@ namespace dnasaver {
 // first. It draws the whole screen again whenever it is shown.
 class MirrorWindow {
  public:
-  MirrorWindow(const SdlLibrary& sdl, SDL_Window* window, const VgaFont& font, bool through_texture);
+  MirrorWindow(const SdlLibrary& sdl, SDL_Window* window, const VgaFont& font,
+               bool through_texture);
   ~MirrorWindow();
   MirrorWindow(const MirrorWindow&) = delete;
   MirrorWindow& operator=(const MirrorWindow&) = delete;
@@ -53,12 +54,13 @@ class MirrorWindow {
 // The saver's reading of SDL's events: what its rule is told, and whether it ends.
 class SaverInput {
  public:
-  // `own(id)`: whether the window with that id is one of the saver's.
   explicit SaverInput(const SdlLibrary& sdl) : sdl_(sdl) {}
   // Whether `event` ends the saver. A focus lost is told to the rule once the events
   // waiting have been read (Settle), when it is known where the focus went.
   bool Ends(const SDL_Event& event);
-  // Whether a focus lost, since the last call, went to another program.
+  // Whether the saver ends on a focus lost since the last call: told to the rule once
+  // it is known where the focus went (`own(id)`: whether the window with that SDL id
+  // is one of the saver's).
   template <typename Own>
   bool Settle(Own own) {
     if (lost_from_ == 0) return rule_.Ended();

@@ -24,9 +24,9 @@
 #include "console/sdl/x_window.h"
 #include "console/vga/built_in_font.h"
 #include "console/vga/vga_icon.h"
+#include "console/window/saver_windows.h"
 #include "console/window/window_drivers.h"
 #include "console/window/window_keys.h"
-#include "console/window/saver_windows.h"
 #include "console/window/window_picture.h"
 #include "console/window/window_texture.h"
 #include "console/window/x11_window.h"
@@ -343,7 +343,7 @@ void WindowConsole::Impl::FollowDisplays() {
     return true;
   };
   claim(window);
-  std::erase_if(mirrors, [&](const std::unique_ptr<MirrorWindow>& mirror) { return !claim(mirror->window()); });
+  std::erase_if(mirrors, [&](const auto& mirror) { return !claim(mirror->window()); });
   for (int i = 0; i < displays; ++i)
     if (!covered[static_cast<std::size_t>(i)]) OpenMirror(i);
   window_changed = true;
@@ -525,7 +525,8 @@ void WindowConsole::Impl::Open(const WindowOptions& options) {
       height = 540 * scale;
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options.kind == WindowOptions::Kind::kFullScreen || saver) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (options.kind == WindowOptions::Kind::kFullScreen || saver)
+      flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     const int where = saver ? SDL_WINDOWPOS_CENTERED_DISPLAY(0) : SDL_WINDOWPOS_CENTERED;
     m.window = sdl.CreateWindow("dnasaver", where, where, width, height, flags);
     if (m.window != nullptr) SetIcon(sdl, m.window);

@@ -5,7 +5,9 @@
 namespace dnasaver {
 
 namespace {
-bool IsWayland(const char* driver) { return driver != nullptr && std::strcmp(driver, "wayland") == 0; }
+bool IsWayland(const char* driver) {
+  return driver != nullptr && std::strcmp(driver, "wayland") == 0;
+}
 }  // namespace
 
 bool DrawsThroughTexture(const char* driver) { return IsWayland(driver); }

@@ -45,7 +45,8 @@ bool WindowTexture::Follow(PixelTarget& target, bool& resized, std::string& why)
   target.bytes_per_pixel = 4;
   for (std::size_t i = 0; i < kVgaPalette.size(); ++i) {
     const Rgb& c = kVgaPalette[i];
-    target.palette[i] = 0xFF000000u | std::uint32_t{c.red} << 16 | std::uint32_t{c.green} << 8 | c.blue;
+    target.palette[i] =
+        0xFF000000u | std::uint32_t{c.red} << 16 | std::uint32_t{c.green} << 8 | c.blue;
   }
   target.black = 0xFF000000u;
   return true;
@@ -57,8 +58,8 @@ void WindowTexture::Present(const std::vector<PictureRect>& changes, bool whole)
   } else {
     for (const PictureRect& r : changes) {
       const SDL_Rect rect{r.x, r.y, r.width, r.height};
-      sdl_.UpdateTexture(texture_, &rect, pixels_.data() + static_cast<std::size_t>(r.y) * width_ + r.x,
-                         width_ * 4);
+      sdl_.UpdateTexture(texture_, &rect,
+                         pixels_.data() + static_cast<std::size_t>(r.y) * width_ + r.x, width_ * 4);
     }
   }
   // The whole texture every time: a GL window's back buffer holds no earlier frame.
