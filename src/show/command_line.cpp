@@ -58,6 +58,8 @@ CommandLine ReadCommandLine(int argc, char** argv) {
       line.full_screen = true;
     } else if (Either(argv[i], "--root")) {
       line.root = true;
+    } else if (std::strcmp(argv[i], "--saver") == 0) {
+      line.saver = true;
     } else if ((value = EitherValue("--window-id", argc, argv, i)) != nullptr) {
       line.window_id = ParseWindowId(value);
       if (line.window_id == 0) return wrong("--window-id takes an X window id");
@@ -78,6 +80,10 @@ CommandLine ReadCommandLine(int argc, char** argv) {
       line.other = argv[i];
       return line;
     }
+  }
+  // The saver opens windows of its own: another window to draw in makes no sense.
+  if (line.saver && (line.window || line.full_screen || line.root || line.window_id != 0)) {
+    line.error = "--saver opens its own windows: not with --window, --fullscreen, --window-id or --root";
   }
   return line;
 }

@@ -13,6 +13,7 @@ struct CommandLine {
   bool full_screen = false;
   bool root = false;
   std::uint64_t window_id = 0;  // 0: none given
+  bool saver = false;           // a desktop's idle screen, in windows of its own
   bool fps = false;             // the frame rate over the picture, in a window
   std::string display;          // the X display to use instead of DISPLAY's; "" for DISPLAY's
   // The word the options stop at: --help, --version or one that is no option of the

@@ -23,7 +23,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: dnasaver [--show X] [--window | --fullscreen | --window-id ID | --root]\n"
+    "Usage: dnasaver [--show X] [--window | --fullscreen | --window-id ID | --root | --saver]\n"
     "       dnasaver --help | --version\n";
 
 // Whether what was printed reached standard output; says why not on stderr.
@@ -47,6 +47,9 @@ int Usage(const char* argument, bool stdout_closed) {
         "                  keys, and runs show F unless --show says otherwise\n"
         "  --root          the same in the window XSCREENSAVER_WINDOW names, or else in\n"
         "                  the root window\n"
+        "  --saver         as a desktop's idle screen: full screen on every display, the\n"
+        "                  pointer hidden; runs show F unless --show says otherwise, and\n"
+        "                  ends on any key, button, touch or move of the pointer\n"
         "  -root, -window, -window-id ID, --show=X, --window-id=ID\n"
         "                  the same, as screensaver frameworks write them\n"
         "  -fps            in a window, write the frame rate over the picture's\n"
@@ -79,7 +82,9 @@ int WindowFailed(const std::string& message, bool box) {
 int RunInWindow(const dnasaver::WindowOptions& options, char show_letter,
                 std::string* unusable = nullptr) {
   // A framework's window shows no box: the framework reports a hack's failure itself.
-  const bool box = options.kind != dnasaver::WindowOptions::Kind::kHandedOver;
+  // Nor does a saver: nobody is there to close it, and an idle manager starts it again.
+  const bool box = options.kind != dnasaver::WindowOptions::Kind::kHandedOver &&
+                   options.kind != dnasaver::WindowOptions::Kind::kSaver;
   std::optional<dnasaver::WindowConsole> console;
   try {
     console.emplace(options);
@@ -127,6 +132,12 @@ int main(int argc, char** argv) {
   std::uint64_t window_id = line.window_id;
   // As DISPLAY would: SDL and Xlib both read it.
   if (!line.display.empty()) setenv("DISPLAY", line.display.c_str(), 1);
+  if (line.saver) {
+    dnasaver::WindowOptions options;
+    options.kind = dnasaver::WindowOptions::Kind::kSaver;
+    options.fps = line.fps;
+    return RunInWindow(options, show_letter != 0 ? show_letter : 'F');
+  }
   // A screensaver framework names its window in the environment; with --root the
   // root window stands in when it names none.
   const bool handed_over = window_id != 0 || root;

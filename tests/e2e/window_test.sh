@@ -2,7 +2,7 @@
 # End-to-end checks of dnasaver's window on a virtual X server: xdotool finds the
 # window and types, xwd reads its picture, x_helper counts the picture's VGA colours,
 # makes a window to hand over and closes windows as a window manager would.
-# Usage (under xvfb-run): window_test.sh own|handed-over PATH_TO_DNASAVER PATH_TO_X_HELPER
+# Usage (under xvfb-run): window_test.sh own|handed-over|saver PATH_TO_DNASAVER PATH_TO_X_HELPER
 set -u
 PART=$1
 DNASAVER=$(realpath "$2")
@@ -138,6 +138,81 @@ if [ "$PART" = own ]; then
   else
     fail "unopenable display: status $status, '$(cat "$WORK/err")'"
   fi
+fi
+
+if [ "$PART" = saver ]; then
+  # --saver: its own full-screen window on the one screen SDL sees on Xvfb, which the
+  # user's input ends with status 0. No window manager: the window is where SDL puts it.
+  for option in --root --window --fullscreen "--window-id 0x400001"; do
+    # shellcheck disable=SC2086
+    start -- --saver $option
+    ended "$pid" 10
+    [ "$status" = 2 ] && grep -q 'not with' "$WORK/err" && pass "--saver $option: a usage error" \
+      || fail "--saver $option: status $status: $(cat "$WORK/err")"
+  done
+  # saver_window ARGUMENTS...: starts it and waits for its window and its intro.
+  saver_window() {
+    start -- --saver "$@"
+    wid=$(window_of 15 "$pid") && wait_for_colour "$wid" 10 10
+  }
+  xdotool mousemove 500 400
+  if saver_window; then
+    [ "$(size_of "$wid")" = 1024x768 ] && pass "the saver's window covers the screen" \
+      || fail "saver window size $(size_of "$wid")"
+    # Show F starts by itself once the intro's hold is over; nothing ended it meanwhile,
+    # though the window appeared under the pointer.
+    if wait_for_colour "$wid" 11 15; then pass "the saver ran show F by itself"; else fail "no show F"; fi
+    xdotool mousemove_relative 1 0
+    sleep 1
+    kill -0 "$pid" 2>/dev/null && pass "a pointer motion of one pixel does not end it" || fail "ended by one pixel"
+    moved=$(date +%s%N)
+    xdotool mousemove_relative 50 0
+    ended "$pid" 10
+    [ "$status" = 0 ] && pass "a motion of 50 pixels ends it, status 0 ($((($(date +%s%N) - moved) / 1000000)) ms)" \
+      || fail "after 50 pixels: $status"
+  else
+    fail "no saver window: $(cat "$WORK/err")"
+  fi
+  if saver_window --show b; then
+    xdotool key space
+    ended "$pid" 10
+    [ "$status" = 0 ] && pass "a key ends it, status 0" || fail "after a key: $status"
+  else
+    fail "second saver window: $(cat "$WORK/err")"
+  fi
+  if saver_window; then
+    xdotool click 1
+    ended "$pid" 10
+    [ "$status" = 0 ] && pass "a button ends it, status 0" || fail "after a button: $status"
+  else
+    fail "third saver window: $(cat "$WORK/err")"
+  fi
+  # The focus passing to another program's window ends it, once it had the focus.
+  "$HELPER" hold 200 200 >"$WORK/holder" &
+  holder=$!
+  pids+=("$holder")
+  for _ in $(seq 50); do [ -s "$WORK/holder" ] && break; sleep 0.1; done
+  if saver_window; then
+    xdotool windowfocus --sync "$wid"
+    sleep 0.5
+    kill -0 "$pid" 2>/dev/null && pass "gaining the focus does not end it" || fail "ended by its focus"
+    xdotool windowfocus "$(cat "$WORK/holder")"
+    ended "$pid" 10
+    [ "$status" = 0 ] && pass "the focus lost to another window ends it, status 0" || fail "focus lost: $status"
+  else
+    fail "fourth saver window: $(cat "$WORK/err")"
+  fi
+  kill "$holder" 2>/dev/null
+  for signal in TERM INT HUP; do
+    if saver_window; then
+      kill -"$signal" "$pid"
+      ended "$pid" 10
+      want=$((128 + $(kill -l "$signal")))
+      [ "$status" = "$want" ] && pass "SIG$signal ends it: status $want" || fail "SIG$signal: $status"
+    else
+      fail "saver window for SIG$signal: $(cat "$WORK/err")"
+    fi
+  done
 fi
 
 if [ "$PART" = handed-over ]; then

@@ -16,6 +16,23 @@ namespace dnasaver {
   X(QuitSubSystem)                \
   X(WasInit)                      \
   X(GetError)                     \
+  X(ClearError)                   \
+  X(GetCurrentVideoDriver)        \
+  X(GetWindowSizeInPixels)        \
+  X(GetWindowSize)                \
+  X(GetWindowID)                  \
+  X(GetKeyboardFocus)             \
+  X(GetNumVideoDisplays)          \
+  X(GetDisplayBounds)             \
+  X(GetWindowDisplayIndex)        \
+  X(CreateRenderer)               \
+  X(DestroyRenderer)              \
+  X(GetRendererOutputSize)        \
+  X(CreateTexture)                \
+  X(DestroyTexture)               \
+  X(UpdateTexture)                \
+  X(RenderCopy)                   \
+  X(RenderPresent)                \
   X(LogSetOutputFunction)         \
   X(CreateWindow)                 \
   X(CreateWindowFrom)             \

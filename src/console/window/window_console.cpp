@@ -20,12 +20,16 @@
 
 #include "console/ending_signals.h"
 #include "console/sdl/sdl_library.h"
+#include "console/sdl/sdl_reason.h"
 #include "console/sdl/sdl_threads.h"
 #include "console/vga/built_in_font.h"
 #include "console/vga/vga_icon.h"
+#include "console/vga/window_picture.h"
+#include "console/window/saver_windows.h"
+#include "console/window/window_drivers.h"
 #include "console/window/window_fps.h"
 #include "console/window/window_keys.h"
-#include "console/vga/window_picture.h"
+#include "console/window/window_texture.h"
 #include "console/window/x_window.h"
 
 namespace dnasaver {
@@ -52,7 +56,8 @@ void OpenDisplay(const SdlLibrary& sdl) {
   const char* chosen = std::getenv("SDL_VIDEODRIVER");
   if (chosen != nullptr && *chosen != '\0') {
     if (sdl.InitSubSystem(SDL_INIT_VIDEO) == 0) return;
-    throw WindowUnusable(std::string("cannot open the display: ") + sdl.GetError());
+    throw WindowUnusable(std::string("cannot open the display: ") +
+                         SdlReason(sdl, "starting its video", chosen));
   }
   std::string unnamed, failed;
   for (const auto& [variable, driver] :
@@ -65,7 +70,8 @@ void OpenDisplay(const SdlLibrary& sdl) {
     }
     sdl.SetHint(SDL_HINT_VIDEODRIVER, driver);
     if (sdl.InitSubSystem(SDL_INIT_VIDEO) == 0) return;
-    failed += std::string(failed.empty() ? "" : "; ") + value + ": " + sdl.GetError();
+    failed += std::string(failed.empty() ? "" : "; ") + value + ": " +
+              SdlReason(sdl, "starting its video", driver);
   }
   if (!failed.empty()) throw WindowUnusable("cannot open the display " + failed);
   if (unnamed == "DISPLAY is not set and WAYLAND_DISPLAY is not set")
@@ -110,9 +116,17 @@ struct WindowConsole::Impl {
   std::optional<VgaFont> font;
   std::optional<WindowPicture> picture;
   SDL_Surface* surface = nullptr;  // the window's own pixels, drawn into by the picture
+  std::unique_ptr<WindowTexture> texture;  // or, where SDL has none, the program's own
+  std::string draw_error;                  // why the texture cannot be had
+  bool text_from_keys = false;             // the driver sends no text events
+  std::optional<SaverInput> saver;         // --saver: what ends it
+  std::vector<std::unique_ptr<MirrorWindow>> mirrors;  // its windows beyond the first
   // Exposed or resized: SDL may have new pixels for the window, and all of the
   // picture, drawn into them afresh, goes to the display again.
   bool surface_stale = true;
+  // All of it goes to the display again: new pixels or a texture, or a saver's windows
+  // changed.
+  bool window_changed = true;
   std::vector<PictureRect> changes;
   std::vector<SDL_Rect> rects;
   bool frame_waiting = false;  // a new picture waits for the display's next refresh
@@ -149,6 +163,7 @@ struct WindowConsole::Impl {
     } else {
       while (sdl.PollEvent(&event) == 1) HandleEvent(keys, event);
     }
+    if (saver && saver->Settle([this](Uint32 id) { return IsOwn(id); })) throw ProgramEnd{0};
     CheckEndingSignal();
     // The framework took its window away: the show is over, as when a window is closed.
     if (handed_over && XWindowGone()) throw ProgramEnd{0};
@@ -159,6 +174,14 @@ struct WindowConsole::Impl {
     surface_stale = true;
   }
   void Render(const Screen& screen, std::int64_t now);
+  bool IsOwn(Uint32 id) const {
+    if (id == sdl.GetWindowID(window)) return true;
+    for (const auto& mirror : mirrors)
+      if (mirror->id() == id) return true;
+    return false;
+  }
+  void OpenMirror(int display);
+  void FollowDisplays();
   // When a frame may next go to the display: at most one a refresh, but a little early
   // is let pass, since the show's own frames, a refresh apart, come a little early or
   // late, and one held back to the refresh would fall behind and be lost.
@@ -175,10 +198,22 @@ struct WindowConsole::Impl {
 void WindowConsole::Impl::HandleEvent(KeyQueue& keys, const SDL_Event& event) {
   const bool follows_key = drops_text;
   drops_text = false;
+  if (saver && saver->Ends(event)) throw ProgramEnd{0};  // the user is back
   switch (event.type) {
     case SDL_QUIT:          // the window was closed: as Escape would end it
       throw ProgramEnd{0};  // Close stops the tone
+    case SDL_DISPLAYEVENT:
+      if (saver && (event.display.event == SDL_DISPLAYEVENT_CONNECTED ||
+                    event.display.event == SDL_DISPLAYEVENT_DISCONNECTED))
+        FollowDisplays();
+      return;
     case SDL_WINDOWEVENT:
+      if (!mirrors.empty() && event.window.windowID != sdl.GetWindowID(window)) {
+        for (const auto& mirror : mirrors)
+          if (mirror->id() == event.window.windowID) mirror->Invalidate();
+        window_changed = true;  // a frame goes out to all of them
+        return;
+      }
       switch (event.window.event) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
@@ -190,8 +225,9 @@ void WindowConsole::Impl::HandleEvent(KeyQueue& keys, const SDL_Event& event) {
       }
       return;
     case SDL_KEYDOWN: {
-      if (handed_over) return;
-      const WindowKey key = KeyFromKeyDown(event.key.keysym.sym, event.key.keysym.mod);
+      if (handed_over || saver) return;
+      const WindowKey key =
+          KeyFromKeyDown(event.key.keysym.sym, event.key.keysym.mod, text_from_keys);
       drops_text = key.drops_text;
       switch (key.kind) {
         case WindowKey::Kind::kText: return;
@@ -202,7 +238,7 @@ void WindowConsole::Impl::HandleEvent(KeyQueue& keys, const SDL_Event& event) {
       return;
     }
     case SDL_TEXTINPUT:
-      if (handed_over || follows_key) return;
+      if (handed_over || saver || follows_key) return;
       text_keys.clear();
       KeysFromText(event.text.text, text_keys);
       for (const KeyText key : text_keys) Push(keys, key);
@@ -223,22 +259,72 @@ void WindowConsole::Impl::Render(const Screen& screen, std::int64_t now) {
   }
   if (!FollowSurface()) return;
   if (picture->Update(screen, BlinkPhaseAt(now - owner.StartNs()))) frame_waiting = new_picture = true;
-  if (!frame_waiting) return;
+  if (!frame_waiting && !window_changed) return;
   if (now < NextPresentNs()) {
     frame_waiting = true;
     return;
   }
   Present();
   last_present_ns = now;
+  const BlinkPhase phase = BlinkPhaseAt(now - owner.StartNs());
+  std::string why;
+  for (const auto& mirror : mirrors) mirror->Show(screen, phase, why);  // or at the next frame
+}
+
+// A saver's window on one more display, over the whole of it.
+void WindowConsole::Impl::OpenMirror(int display) {
+  SDL_Rect bounds{0, 0, 720, 540};
+  sdl.GetDisplayBounds(display, &bounds);
+  SDL_Window* extra = sdl.CreateWindow(
+      "dnasaver", SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+      bounds.w, bounds.h, SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_ALLOW_HIGHDPI);
+  const std::string where = "on display " + std::to_string(display + 1) + ": ";
+  if (extra == nullptr)
+    throw WindowUnusable("cannot open a window " + where +
+                         SdlReason(sdl, "making the window", sdl.GetCurrentVideoDriver()));
+  SetIcon(sdl, extra);
+  mirrors.push_back(std::make_unique<MirrorWindow>(sdl, extra, *font, texture != nullptr));
+  std::string why;
+  if (!mirrors.back()->Show(owner.screen(), BlinkPhase::kOn, why))
+    throw WindowUnusable("cannot draw in the window " + where + why);
+}
+
+// One saver window on each display: a display added gets one, and the window of one
+// removed, which the desktop has moved onto another, goes.
+void WindowConsole::Impl::FollowDisplays() {
+  const int displays = std::max(sdl.GetNumVideoDisplays(), 1);
+  std::vector<bool> covered(static_cast<std::size_t>(displays), false);
+  auto claim = [&](SDL_Window* w) {
+    const int at = sdl.GetWindowDisplayIndex(w);
+    if (at < 0 || at >= displays || covered[static_cast<std::size_t>(at)]) return false;
+    covered[static_cast<std::size_t>(at)] = true;
+    return true;
+  };
+  claim(window);
+  std::erase_if(mirrors, [&](const auto& mirror) { return !claim(mirror->window()); });
+  for (int i = 0; i < displays; ++i)
+    if (!covered[static_cast<std::size_t>(i)]) OpenMirror(i);
+  window_changed = true;
 }
 
 bool WindowConsole::Impl::FollowSurface() {
+  if (texture) {
+    if (!surface_stale && picture->HasTarget()) return true;
+    PixelTarget target;
+    bool resized = false;
+    if (!texture->Follow(target, resized, draw_error)) return false;  // asked again next frame
+    surface_stale = false;
+    window_changed = true;
+    if (resized || !picture->HasTarget()) picture->SetTarget(target);
+    return true;
+  }
   if (!surface_stale && surface != nullptr) return true;
   // The old pixels go when SDL makes the new ones: the picture must not keep them.
   picture->SetTarget(PixelTarget{});
   surface = sdl.GetWindowSurface(window);
   if (surface == nullptr) return false;  // asked again at the next frame
   surface_stale = false;
+  window_changed = true;
   PixelTarget target;
   target.pixels = static_cast<std::uint8_t*>(surface->pixels);
   target.width = surface->w;
@@ -255,9 +341,12 @@ bool WindowConsole::Impl::FollowSurface() {
 }
 
 void WindowConsole::Impl::Present() {
-  // New pixels are all of them changed (SetTarget): the whole window goes.
   picture->TakeChanges(changes);
-  if (!changes.empty()) {
+  if (texture) {
+    texture->Present(changes, window_changed);
+  } else if (window_changed) {
+    sdl.UpdateWindowSurface(window);
+  } else if (!changes.empty()) {
     rects.clear();
     for (const PictureRect& change : changes)
       rects.push_back({change.x, change.y, change.width, change.height});
@@ -266,6 +355,7 @@ void WindowConsole::Impl::Present() {
   if (fps && new_picture) fps->Frame();
   new_picture = false;
   frame_waiting = false;
+  window_changed = false;
 }
 
 void WindowConsole::Impl::TakeSignals() {
@@ -345,20 +435,28 @@ void WindowConsole::Impl::Open(const WindowOptions& options) {
   // then go to the display as they are: no renderer stretches or converts them, none
   // waits for the display's refresh, and, with no GL library loaded to test the
   // display's, the program keeps to an eighth of the memory (see
-  // bench/window_figures.cpp).
+  // bench/window_figures.cpp). Wayland has no such pixels (window_drivers.h).
   sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   sdl.SetHint("SDL_APP_NAME", "dnasaver");
+  // SDL holds the desktop awake while its video runs. A saver is the desktop's idle
+  // screen: the idle manager's later steps (the lock, the screen going dark) must
+  // still come.
+  const bool saver = options.kind == WindowOptions::Kind::kSaver;
+  if (saver) sdl.SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   m.handed_over = options.kind == WindowOptions::Kind::kHandedOver;
   // Xlib's own handler would print each error and end the program: a window that is
   // not there, or is destroyed under the show, is the framework's to have.
   if (m.handed_over && !TakeXErrors()) throw WindowUnusable("cannot load libX11 (package libx11-6)");
   OpenDisplay(sdl);
   m.video = true;
-  // Nothing but keys and the window's own events are wanted: no wake-ups for the mouse.
+  // Nothing but keys and the window's own events are wanted: no wake-ups for the mouse,
+  // which only a saver watches.
   for (const Uint32 type :
        {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL}) {
-    sdl.EventState(type, SDL_IGNORE);
+    sdl.EventState(type, saver ? SDL_ENABLE : SDL_IGNORE);
   }
+  if (saver) m.saver.emplace(sdl);
+  sdl.ClearError();  // what went wrong before is no reason for what follows
   if (m.handed_over) {
     std::string why;
     const std::uint64_t id = FindXWindow(options.window_id, why);
@@ -369,6 +467,13 @@ void WindowConsole::Impl::Open(const WindowOptions& options) {
     if (m.window != nullptr) m.x_connection = XConnectionOf(m.window);
   } else {
     int width = options.width, height = options.height;
+    SDL_Rect display{0, 0, 0, 0};
+    // A saver's window is the display's size from the start: without a window manager
+    // to make it full screen, it is still over all of it.
+    if (saver && sdl.GetDisplayBounds(0, &display) == 0) {
+      width = display.w;
+      height = display.h;
+    }
     if (width <= 0 || height <= 0) {
       // The largest whole multiple of 720 by 540 that leaves room on the desktop.
       SDL_Rect usable{0, 0, 0, 0};
@@ -381,16 +486,27 @@ void WindowConsole::Impl::Open(const WindowOptions& options) {
       height = 540 * scale;
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options.kind == WindowOptions::Kind::kFullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    m.window = sdl.CreateWindow("dnasaver", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                height, flags);
+    if (options.kind == WindowOptions::Kind::kFullScreen || saver)
+      flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    const int where = saver ? SDL_WINDOWPOS_CENTERED_DISPLAY(0) : SDL_WINDOWPOS_CENTERED;
+    m.window = sdl.CreateWindow("dnasaver", where, where, width, height, flags);
     if (m.window != nullptr) SetIcon(sdl, m.window);
   }
-  if (m.window == nullptr) throw WindowUnusable(std::string("cannot open a window: ") + sdl.GetError());
+  if (m.window == nullptr)
+    throw WindowUnusable(std::string("cannot open a window: ") +
+                         SdlReason(sdl, "making the window", sdl.GetCurrentVideoDriver()));
   if (m.handed_over) FollowHandedOverWindow(m.window);
+  const char* driver = sdl.GetCurrentVideoDriver();
+  if (!m.handed_over && DrawsThroughTexture(driver))
+    m.texture = std::make_unique<WindowTexture>(sdl, m.window);
+  m.text_from_keys = TextFromKeys(driver);
+  sdl.ClearError();
   if (!m.FollowSurface())
-    throw WindowUnusable(std::string("cannot draw in the window: ") + sdl.GetError());
-  if (options.kind == WindowOptions::Kind::kFullScreen) sdl.ShowCursor(SDL_DISABLE);
+    throw WindowUnusable("cannot draw in the window: " +
+                         (m.texture ? m.draw_error
+                                    : SdlReason(sdl, "giving the window its pixels", driver)));
+  if (saver) m.FollowDisplays();
+  if (options.kind == WindowOptions::Kind::kFullScreen || saver) sdl.ShowCursor(SDL_DISABLE);
   SDL_DisplayMode mode{};
   if (sdl.GetWindowDisplayMode(m.window, &mode) == 0 && mode.refresh_rate > 0) {
     m.refresh_ns = std::max<std::int64_t>(kFrameNs, 1'000'000'000 / mode.refresh_rate);
@@ -408,6 +524,8 @@ void WindowConsole::Close() {
   m.GiveSignalsBack();
   if (m.picture) m.picture->SetTarget(PixelTarget{});
   m.surface = nullptr;  // the window's, gone with it
+  m.texture.reset();    // before its window
+  m.mirrors.clear();
   if (m.window != nullptr) m.sdl.DestroyWindow(m.window);
   m.window = nullptr;
   if (m.video) m.sdl.QuitSubSystem(SDL_INIT_VIDEO);
@@ -417,7 +535,7 @@ void WindowConsole::Close() {
 
 RgbPicture WindowConsole::ReadBack(BlinkPhase phase) {
   Impl& m = *impl_;
-  if (!m.FollowSurface()) return RgbPicture(0, 0);
+  if (!m.FollowSurface() || m.surface == nullptr) return RgbPicture(0, 0);
   m.picture->Update(screen(), phase);
   m.Present();
   const SDL_Surface& surface = *m.surface;

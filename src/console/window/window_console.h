@@ -32,6 +32,8 @@ struct WindowOptions {
     kWindow,      // a window of its own on the desktop
     kFullScreen,  // the same, over the whole screen
     kHandedOver,  // an existing X window, as a screensaver framework hands one over; no keys
+    kSaver,       // a desktop's idle screen: full screen on every display, no keys for the
+                  // show; the user's input ends it (console/saver_rule.h)
   };
   Kind kind = Kind::kWindow;
   std::uint64_t window_id = 0;  // kHandedOver's window; 0 for the root window

@@ -34,7 +34,7 @@ int KeypadScan(SDL_Keycode key) {
 
 }  // namespace
 
-WindowKey KeyFromKeyDown(SDL_Keycode key, Uint16 modifiers) {
+WindowKey KeyFromKeyDown(SDL_Keycode key, Uint16 modifiers, bool text_from_keys) {
   const bool alt = (modifiers & KMOD_ALT) != 0;
   const bool ctrl = (modifiers & KMOD_CTRL) != 0;
   const bool shift = (modifiers & KMOD_SHIFT) != 0;
@@ -78,6 +78,15 @@ WindowKey KeyFromKeyDown(SDL_Keycode key, Uint16 modifiers) {
       if (letter == 'c') return {WindowKey::Kind::kInterrupt, KeyText{}, true};
       return Key(KeyText::Char(static_cast<unsigned char>(letter & 0x1F)), true);
     }
+  }
+  // What Shift or AltGr make of a key other than a letter is the layout's, which the
+  // symbol does not tell: no character rather than a wrong one.
+  const bool letter = key >= SDLK_a && key <= SDLK_z;
+  if (text_from_keys && !alt && !ctrl && (letter || !shift) && key >= 0x20 && key < 0x7F) {
+    auto character = static_cast<unsigned char>(key);
+    if (letter && shift != ((modifiers & KMOD_CAPS) != 0))
+      character = static_cast<unsigned char>(character - 'a' + 'A');
+    return Key(KeyText::Char(character), true);
   }
   return {};
 }

@@ -26,7 +26,11 @@ struct WindowKey {
   bool drops_text = false;
 };
 
-WindowKey KeyFromKeyDown(SDL_Keycode key, Uint16 modifiers);
+// With `text_from_keys` (a driver that sends no text events) a key with a printable
+// ASCII symbol and no Alt or Ctrl gives that character itself, a letter in capitals
+// with Shift or Caps Lock, any other key nothing with Shift; the text event that may
+// follow it all the same is dropped.
+WindowKey KeyFromKeyDown(SDL_Keycode key, Uint16 modifiers, bool text_from_keys = false);
 
 // The characters of a text event as keys; a character code page 437 lacks gives none.
 void KeysFromText(const char* utf8, std::vector<KeyText>& out);

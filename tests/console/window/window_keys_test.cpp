@@ -69,6 +69,35 @@ TEST(WindowKeys, KeyPressesGiveTheTerminalsKeyTexts) {
     EXPECT_EQ(key.kind, c.kind) << "key " << c.key << " modifiers " << c.modifiers;
     EXPECT_EQ(key.key, c.text) << "key " << c.key << " modifiers " << c.modifiers;
   }
+  // Where the driver sends no text, the keys that would have sent some give their
+  // characters; every other key gives what it gives with text events.
+  for (const Case& c : cases) {
+    const WindowKey key = KeyFromKeyDown(c.key, c.modifiers, true);
+    if (c.kind == Kind::kText) continue;
+    EXPECT_EQ(key.kind, c.kind) << "without text: key " << c.key << " modifiers " << c.modifiers;
+    EXPECT_EQ(key.key, c.text) << "without text: key " << c.key << " modifiers " << c.modifiers;
+  }
+  const Case without_text[] = {
+      {SDLK_d, KMOD_NONE, Kind::kKey, KeyText::Char('d')},
+      {SDLK_d, KMOD_LSHIFT, Kind::kKey, KeyText::Char('D')},
+      {SDLK_d, KMOD_CAPS, Kind::kKey, KeyText::Char('D')},
+      {SDLK_d, KMOD_CAPS | KMOD_RSHIFT, Kind::kKey, KeyText::Char('d')},
+      {SDLK_SPACE, KMOD_NONE, Kind::kKey, KeyText::Char(' ')},
+      {SDLK_1, KMOD_NONE, Kind::kKey, KeyText::Char('1')},
+      {SDLK_KP_8, KMOD_NUM, Kind::kText, KeyText{}},  // the keypad's symbols are no ASCII
+      {SDLK_1, KMOD_LSHIFT, Kind::kText, KeyText{}},  // '!' on one layout, '+' on another
+      {SDLK_q, KMOD_RALT, Kind::kText, KeyText{}},    // AltGr: the layout's character
+      {SDLK_LSHIFT, KMOD_LSHIFT, Kind::kText, KeyText{}},
+  };
+  for (const Case& c : without_text) {
+    const WindowKey key = KeyFromKeyDown(c.key, c.modifiers, true);
+    EXPECT_EQ(key.kind, c.kind) << "without text: key " << c.key << " modifiers " << c.modifiers;
+    EXPECT_EQ(key.key, c.text) << "without text: key " << c.key << " modifiers " << c.modifiers;
+    // A text event all the same would type the character twice.
+    if (c.kind == Kind::kKey) {
+      EXPECT_TRUE(key.drops_text) << "key " << c.key;
+    }
+  }
   // Alt or Ctrl with a letter is a key of its own: the letter's text event is dropped.
   EXPECT_TRUE(KeyFromKeyDown(SDLK_x, KMOD_LALT).drops_text);
   EXPECT_TRUE(KeyFromKeyDown(SDLK_1, KMOD_LALT).drops_text);

@@ -1,0 +1,100 @@
+#include "console/window/saver_windows.h"
+
+#include "console/sdl/sdl_reason.h"
+#include "console/vga/vga_palette.h"
+
+namespace dnasaver {
+
+MirrorWindow::MirrorWindow(const SdlLibrary& sdl, SDL_Window* window, const VgaFont& font,
+                           bool through_texture)
+    : sdl_(sdl), window_(window), id_(sdl.GetWindowID(window)), picture_(font) {
+  if (through_texture) texture_ = std::make_unique<WindowTexture>(sdl, window);
+}
+
+MirrorWindow::~MirrorWindow() {
+  picture_.SetTarget(PixelTarget{});
+  texture_.reset();  // before its window
+  sdl_.DestroyWindow(window_);
+}
+
+bool MirrorWindow::Follow(std::string& why) {
+  if (!stale_ && picture_.HasTarget()) return true;
+  PixelTarget target;
+  if (texture_) {
+    bool resized = false;
+    if (!texture_->Follow(target, resized, why)) return false;
+  } else {
+    picture_.SetTarget(PixelTarget{});  // the old pixels go when SDL makes new ones
+    surface_ = sdl_.GetWindowSurface(window_);
+    if (surface_ == nullptr) {
+      why = SdlReason(sdl_, "giving the window its pixels", sdl_.GetCurrentVideoDriver());
+      return false;
+    }
+    target.pixels = static_cast<std::uint8_t*>(surface_->pixels);
+    target.width = surface_->w;
+    target.height = surface_->h;
+    target.pitch = surface_->pitch;
+    target.bytes_per_pixel = surface_->format->BytesPerPixel;
+    for (std::size_t i = 0; i < kVgaPalette.size(); ++i) {
+      const Rgb& c = kVgaPalette[i];
+      target.palette[i] = sdl_.MapRGB(surface_->format, c.red, c.green, c.blue);
+    }
+    target.black = sdl_.MapRGB(surface_->format, 0, 0, 0);
+  }
+  picture_.SetTarget(target);  // drawn whole again
+  stale_ = false;
+  whole_ = true;
+  return true;
+}
+
+bool MirrorWindow::Show(const Screen& screen, BlinkPhase phase, std::string& why) {
+  if (!Follow(why)) return false;
+  picture_.Update(screen, phase);
+  picture_.TakeChanges(changes_);
+  if (texture_) {
+    if (whole_ || !changes_.empty()) texture_->Present(changes_, whole_);
+  } else if (whole_) {
+    sdl_.UpdateWindowSurface(window_);
+  } else if (!changes_.empty()) {
+    rects_.clear();
+    for (const PictureRect& c : changes_) rects_.push_back({c.x, c.y, c.width, c.height});
+    sdl_.UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
+  }
+  whole_ = false;
+  return true;
+}
+
+bool SaverInput::Ends(const SDL_Event& event) {
+  SaverEvent told;
+  switch (event.type) {
+    case SDL_KEYDOWN: told.kind = SaverEvent::Kind::kKey; break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEWHEEL:
+      // A touch comes as a finger and as SDL's mouse made of it: either ends it.
+      told.kind = SaverEvent::Kind::kButton;
+      break;
+    case SDL_FINGERDOWN: told.kind = SaverEvent::Kind::kTouch; break;
+    case SDL_MOUSEMOTION:
+      if (event.motion.which == SDL_TOUCH_MOUSEID) return rule_.Ended();
+      told = {SaverEvent::Kind::kMotion, event.motion.windowID, event.motion.x, event.motion.y};
+      break;
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_MOVED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          told = {SaverEvent::Kind::kWindowShown, event.window.windowID};
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          told = {SaverEvent::Kind::kFocusGained, event.window.windowID};
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: lost_from_ = event.window.windowID; return rule_.Ended();
+        default: return rule_.Ended();
+      }
+      break;
+    default: return rule_.Ended();
+  }
+  return rule_.Ends(told);
+}
+
+}  // namespace dnasaver
