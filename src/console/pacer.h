@@ -36,12 +36,12 @@ namespace dnasaver {
 
 class Pacer {
  public:
-  // How long a cold stretch's figure counts towards the pace.
+  // How long a cold stretch's figure counts towards the cold figure.
   static constexpr std::int64_t kMemoryNs = 2'000'000'000;
   // A stretch or a warm run's half shorter than this says too little about the machine.
   static constexpr std::int64_t kShortestStretch = 64;
-  // A warm run's length: its second half is timed. The start's is longer: it
-  // stands alone for ten seconds.
+  // A warm run's length: its second half is timed. The start's is longer: it has
+  // no cold figures yet to check it against.
   static constexpr std::int64_t kWarmRunNs = 1'000'000;
   static constexpr std::int64_t kStartRunNs = 4'000'000;
   // Warm runs come at least this often; and, once the cold figure has moved by

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -15,7 +16,7 @@ namespace {
 
 // What a unit costs, in ns, at `seconds` into the show on a core woken
 // `since_wake` units ago; `busy_lately` says whether the core ran for a whole
-// millisecond at a stretch in the last quarter second.
+// millisecond at a stretch in the last quarter second; `frame` counts the frames.
 struct Unit {
   double seconds;
   std::int64_t since_wake;
@@ -42,7 +43,8 @@ struct PaceAt {
   double units_per_second;
 };
 
-// Mode A's frames on `machine` for `seconds`, and the pace kept at each frame.
+// A paced show's frames on `machine` for `seconds` (a frame shows the last 500
+// units), and the pace kept at each frame.
 std::vector<PaceAt> Drive(const Machine& machine, double seconds) {
   constexpr std::int64_t kShown = 500;
   Pacer pacer;
