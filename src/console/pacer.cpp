@@ -41,8 +41,9 @@ void Pacer::PlanRun(std::int64_t done, std::int64_t end, std::int64_t shown, boo
   const std::int64_t cold = std::min(shown, length);
   marks_[0] = done + cold / 4;
   marks_[1] = warm ? done + cold : end;
-  if (warm && length / 2 >= kShortestStretch) {
+  if (warm && length / 4 >= kShortestStretch) {
     marks_[2] = end - length / 2;
+    marks_[4] = end - length / 4;
     marks_[3] = end;
   }
 }
@@ -76,8 +77,9 @@ double Pacer::ColdFigure() const {
 }
 
 double Pacer::WarmFigure() const {
-  if (!read_[2] || !read_[3]) return 0.0;
-  return PerNs(marks_[3] - marks_[2], read_ns_[3] - read_ns_[2]);
+  if (!read_[2] || !read_[4] || !read_[3]) return 0.0;
+  return std::max(PerNs(marks_[4] - marks_[2], read_ns_[4] - read_ns_[2]),
+                  PerNs(marks_[3] - marks_[4], read_ns_[3] - read_ns_[4]));
 }
 
 void Pacer::EndRun(std::int64_t now_ns, std::int64_t done) {
@@ -105,7 +107,6 @@ void Pacer::EndRun(std::int64_t now_ns, std::int64_t done) {
     const bool slower = Moved(cold_now) && cold_now < cold_at_warm_;
     if (slower || warm >= warm_ * (1.0 - kMoved)) warm_ = warm;
     warm_ns_ = now_ns;
-    ++warm_runs_;
     if (cold_at_warm_ > 0.0 && cold_now > 0.0) cold_at_warm_ = cold_now;
   }
   if (warm_ == 0.0) return;
@@ -127,8 +128,7 @@ bool Pacer::Moved(double cold) const {
 bool Pacer::WarmDue() const {
   if (cold_at_warm_ == 0.0) return false;
   const std::int64_t since = next_frame_ns_ - warm_ns_;
-  // The start's run has a second one soon after to be set against.
-  if (since >= kWarmEveryNs || (warm_runs_ < 2 && since >= kWarmSoonestNs)) return true;
+  if (since >= kWarmEveryNs) return true;
   return since >= kWarmSoonestNs && !cold_.empty() && Moved(cold_.front().value);
 }
 
@@ -156,19 +156,21 @@ void Pacer::StartingRunEnded(std::int64_t done, std::int64_t shown) {
     }
     starting_phase_ = 2;
     const auto length =
-        std::max({shown, 2 * kShortestStretch,
+        std::max({shown, 8 * kShortestStretch,
                   static_cast<std::int64_t>(rough * static_cast<double>(kStartRunNs))});
     PlanRun(done, done + length, shown, true);
     return;
   }
-  const double warm = WarmFigure();
+  // The start's run comes straight after the opening's work, on a core already up
+  // to speed: its whole second half counts.
+  const double warm =
+      read_[2] && read_[3] ? PerNs(marks_[3] - marks_[2], read_ns_[3] - read_ns_[2]) : 0.0;
   if (warm <= 0.0) {
     PlanRun(done, done + (run_end_ - run_start_), shown, true);
     return;
   }
   warm_ns_ = read_ns_[3];
   warm_ = warm;
-  warm_runs_ = 1;
   Keep(read_ns_[3], done, warm);
 }
 

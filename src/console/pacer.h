@@ -9,9 +9,9 @@
 // - Warm: now and then a frame runs a millisecond of its units for real instead of
 //   jumping over them. A core just woken from the frame's sleep runs slower than
 //   the flat-out loop for about that long (cold caches, a clock that takes its time
-//   to come up); the second half of the run is the machine at its flat-out pace.
-//   That is the pace kept. A run comes at the start and a second later, then every
-//   ten seconds, and sooner when the cold figure below says the machine changed.
+//   to come up); the run's second half is the machine at its flat-out pace.
+//   That is the pace kept. A run comes at the start, then every twenty seconds,
+//   and sooner when the cold figure below says the machine changed.
 //   A run is only ever slowed down (by other programs, an interrupt), never sped
 //   up: one that comes out kMoved slower than the pace, on a machine that the
 //   cold figure does not say got slower, was cut into, and the pace stands.
@@ -40,15 +40,16 @@ class Pacer {
   static constexpr std::int64_t kMemoryNs = 2'000'000'000;
   // A stretch or a warm run's half shorter than this says too little about the machine.
   static constexpr std::int64_t kShortestStretch = 64;
-  // A warm run's length: its second half is timed. The start's is longer: it has
-  // no cold figures yet to check it against.
+  // A warm run's length: its last two quarters are timed, and the faster counts
+  // (the first may still be coming up to speed, or have been cut into). The
+  // start's is longer, and its whole second half counts.
   static constexpr std::int64_t kWarmRunNs = 1'000'000;
   static constexpr std::int64_t kStartRunNs = 4'000'000;
   // Warm runs come at least this often; and, once the cold figure has moved by
   // more than kMoved since the last, after kWarmSoonestNs.
-  static constexpr std::int64_t kWarmEveryNs = 10'000'000'000;
+  static constexpr std::int64_t kWarmEveryNs = 20'000'000'000;
   static constexpr std::int64_t kWarmSoonestNs = 1'000'000'000;
-  static constexpr double kMoved = 0.15;
+  static constexpr double kMoved = 0.25;
   // The cold figure that the start's warm run is set against: once the cold
   // stretches have come in for this long.
   static constexpr std::int64_t kFirstColdNs = 250'000'000;
@@ -82,8 +83,8 @@ class Pacer {
     double value;
   };
   // A run of units for real: the units at which the clock is read, and the reads.
-  // Marks 0 and 1 bound the cold stretch; 2 and 3 a warm run's second half.
-  static constexpr int kMarks = 4;
+  // Marks 0 and 1 bound the cold stretch; 2, 4 and 3 a warm run's last two quarters.
+  static constexpr int kMarks = 5;
   static constexpr std::int64_t kNoMark = INT64_MAX;
 
   std::int64_t Target() const;
@@ -101,8 +102,8 @@ class Pacer {
   std::int64_t RunLength(std::int64_t done) const {
     return std::max<std::int64_t>(1, std::min(NextMark(done), run_end_) - done);
   }
-  // Units a nanosecond of the run's cold stretch and of its warm half; 0 where the
-  // run gave none.
+  // Units a nanosecond of the run's cold stretch and of its warm half's faster
+  // quarter; 0 where the run gave none.
   double ColdFigure() const;
   double WarmFigure() const;
   // The run ends at `done`, `now_ns`: its figures join the memories, and the pace
@@ -146,7 +147,6 @@ class Pacer {
   double cold_at_warm_ = 0.0;
   double warm_ = 0.0;
   std::int64_t warm_ns_ = 0;
-  int warm_runs_ = 0;
   // Whether the cold figure `cold` has moved since the last warm run.
   bool Moved(double cold) const;
 };
@@ -174,7 +174,7 @@ Pacer::Step Pacer::Next(std::int64_t done, std::int64_t shown, bool keys_waiting
     warm_pending_ = WarmDue();
     const auto warm_units =
         static_cast<std::int64_t>(units_per_ns_ * static_cast<double>(kWarmRunNs));
-    reserve_ = warm_pending_ ? std::max({shown, warm_units, 2 * kShortestStretch}) : shown;
+    reserve_ = warm_pending_ ? std::max({shown, warm_units, 8 * kShortestStretch}) : shown;
   }
   Step step = Decide(done, keys_waiting, reserve_);
   switch (step.kind) {

@@ -109,25 +109,17 @@ TEST(Pacer, KeepsTheMachinesFlatOutPaceAndFollowsIt) {
                                                       : 10.0; }),
        {{0.05, 6.9, 50e6}, {7.05, 7.5, 25e6}, {7.55, 8.0, 100e6, 0.2}, {8.05, 30.0, 100e6}}},
       // A tenth slower from 3 s on, too little for the cold figures to say: followed
-      // at the next of the warm runs that come every ten seconds.
+      // at the next of the warm runs that come every twenty seconds.
       {"a little slower",
        WithColdStarts([](double t) { return t < 3.0 ? 20.0 : 22.0; }),
-       {{0.05, 3.0, 50e6}, {13.05, 30.0, 50e6 / 1.1}}},
-      // Another program takes the core for a moment in the start's warm run: the
-      // run a second later puts it right.
-      {"start cut into",
-       [cold = WithColdStarts([](double) { return 20.0; })](const Unit& unit) {
-         const bool cut = unit.frame == 0 && unit.seconds >= 0.0025 && unit.seconds < 0.0027;
-         return cold(unit) + (cut ? 1000.0 : 0.0);
-       },
-       {{1.05, 30.0, 50e6}}},
-      // Another program takes the core for a while in the middle of every long run
-      // from 9 s to 25 s: the warm runs then come out slow, the machine has not
+       {{0.05, 3.0, 50e6}, {23.05, 30.0, 50e6 / 1.1}}},
+      // Another program takes the core for a while, again and again, in every long
+      // run from 9 s to 25 s: the warm runs then come out slow, the machine has not
       // changed, and the pace stands.
       {"warm runs cut into",
        [cold = WithColdStarts([](double) { return 20.0; })](const Unit& unit) {
          const bool cut = unit.seconds >= 9.0 && unit.seconds < 25.0 && unit.since_wake >= 30'000 &&
-                          unit.since_wake < 30'010;
+                          unit.since_wake % 15'000 < 10;
          return cold(unit) + (cut ? 30'000.0 : 0.0);
        },
        {{0.05, 30.0, 50e6}}},
