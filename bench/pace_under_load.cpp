@@ -208,7 +208,7 @@ Spread SpreadOf(std::vector<double> v) {
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
   const std::string cores = argc > 2 ? argv[2] : "0,1";
-  std::vector<double> idle, loaded, plain, to_idle, to_plain;
+  std::vector<double> idle, loaded, plain, to_idle, to_plain, idle_to_plain;
   for (int run = 1; run <= runs; ++run) {
     const double before = PlainLoop(cores);
     const ShowRun without = RunShow(cores, false, run);
@@ -227,6 +227,7 @@ int main(int argc, char** argv) {
     plain.push_back(loop);
     to_idle.push_back(with.rounds_per_second / without.rounds_per_second);
     to_plain.push_back(with.rounds_per_second / loop);
+    idle_to_plain.push_back(without.rounds_per_second / loop);
   }
   if (plain.empty()) {
     std::printf("no run gave a figure\n");
@@ -241,6 +242,7 @@ int main(int argc, char** argv) {
   print("plain loop (pace_figures)", plain, 1e6, "M rounds/s");
   print("show A after an idle start", idle, 1e6, "M rounds/s");
   print("show A after a loaded start", loaded, 1e6, "M rounds/s");
+  print("idle start / plain (0.95-1.05)", idle_to_plain, 1, "");
   print("loaded / idle start (>= 0.9)", to_idle, 1, "");
   print("loaded start / plain (0.9-1.1)", to_plain, 1, "");
   return 0;

@@ -33,7 +33,9 @@ std::int64_t Console::PaceWork(std::int64_t shown) {
       continue;
     }
     ++work_done_;
-    return step.kind == Pacer::Step::kJump ? step.units : 0;
+    if (step.kind == Pacer::Step::kJump) return step.units;
+    if (!every_unit_) run_left_ = step.units - 1;
+    return 0;
   }
 }
 

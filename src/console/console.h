@@ -99,7 +99,9 @@ class Console {
   // the console knows the machine's pace, or where it keeps no pace, it gives 0 at once.
   std::int64_t FrameWaitAndUnseenWork(std::int64_t shown) {
     BeforeOperation();
-    if (plain_work_) {
+    if (plain_work_ || run_left_ > 0) {
+      // Units of a run for real go as the plain loop goes: the pace is timed on them.
+      if (run_left_ > 0) --run_left_;
       ++work_done_;
       return 0;
     }
@@ -180,6 +182,9 @@ class Console {
   // Units of paced work done or jumped; CountWorkUnit counts one done for real.
   std::int64_t WorkDone() const { return work_done_; }
   void CountWorkUnit() { ++work_done_; }
+  // PaceWork is asked before every unit, also within a run for real (a console that
+  // watches each unit).
+  void AskBeforeEveryUnit() { every_unit_ = true; }
 
   // Calls of PollKey so far, the one under way included.
   std::int64_t Polls() const { return polls_; }
@@ -193,6 +198,8 @@ class Console {
   Pacer pacer_;
   bool plain_work_ = true;
   std::int64_t work_done_ = 0;  // units of paced work done or jumped
+  std::int64_t run_left_ = 0;   // units of a run for real that PaceWork gave, still to go
+  bool every_unit_ = false;
   std::int64_t polls_ = 0;
   std::int64_t poll_event_at_ = INT64_MAX;
 

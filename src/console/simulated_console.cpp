@@ -8,6 +8,8 @@ namespace dnasaver {
 
 SimulatedConsole::SimulatedConsole(double time_of_day_at_start) {
   SetStartTickOfDay(TickOfDayAt(time_of_day_at_start));
+  // OnWork's observer sees every unit begin.
+  AskBeforeEveryUnit();
 }
 
 namespace {

@@ -372,8 +372,8 @@ TEST(PacedModes, TheScreenMovesAtThePlainLoopsPaceOnTheVirtualClock) {
 }
 
 // The virtual machine changes speed as the show runs: loaded at the start, then
-// idle, slowed down, and sped up. The pace follows the fastest stretch of the last
-// two seconds: up at once, down two seconds after the machine.
+// idle, slowed down, and sped up. The pace follows it up at once, and down two
+// seconds after the machine (as the fastest stretch of the last two seconds does).
 TEST(PacedModes, ThePaceFollowsTheFastestStretchOfTheLastTwoSeconds) {
   constexpr double kCost = 500.0;  // ns an operation at the machine's own speed
   struct Phase {
