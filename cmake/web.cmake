@@ -34,7 +34,9 @@ set(DNASAVER_WEB_DIR ${CMAKE_CURRENT_BINARY_DIR}/web)
 # ends by throwing ProgramEnd; Asyncify, so that every wait yields to the browser.
 # emcc needs Debian's Node.js modules, whatever Node.js is first on the PATH.
 set(DNASAVER_WEB_FLAGS -std=c++20 -O2 -fexceptions -Wall -Wextra -Wpedantic
-    -sASYNCIFY "-sASYNCIFY_IMPORTS=[\"dnasaver_wait\"]" -sENVIRONMENT=web -sFILESYSTEM=0)
+    -sASYNCIFY "-sASYNCIFY_IMPORTS=[\"dnasaver_wait\"]" -sENVIRONMENT=web -sFILESYSTEM=0
+    # A factory, DnaSaver(), that makes a fresh instance of the program for each run.
+    -sMODULARIZE -sEXPORT_NAME=DnaSaver "-sEXPORTED_RUNTIME_METHODS=[\"stringToUTF8\"]")
 if(DNASAVER_WERROR)
   list(APPEND DNASAVER_WEB_FLAGS -Werror)
 endif()
@@ -44,12 +46,14 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs
           ${DNASAVER_EMXX} ${DNASAVER_WEB_FLAGS} -I${CMAKE_CURRENT_SOURCE_DIR}/src
           ${DNASAVER_WEB_SOURCES} ${DNASAVER_WEB_GLYPHS}
-          --pre-js ${CMAKE_CURRENT_SOURCE_DIR}/src/console/web/page.js
+          --extern-pre-js ${CMAKE_CURRENT_SOURCE_DIR}/src/console/web/page.js
+          --extern-post-js ${CMAKE_CURRENT_SOURCE_DIR}/src/console/web/start.js
           -o ${DNASAVER_WEB_DIR}/dnasaver.js
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/src/console/web/index.html
-          ${DNASAVER_WEB_DIR}/index.html
+          ${CMAKE_CURRENT_SOURCE_DIR}/data/icons/dnasaver-48.png ${DNASAVER_WEB_DIR}
   DEPENDS ${DNASAVER_WEB_SOURCES} ${DNASAVER_WEB_HEADERS} ${DNASAVER_WEB_GLYPHS}
-          src/console/web/page.js src/console/web/index.html
+          src/console/web/page.js src/console/web/start.js src/console/web/index.html
+          data/icons/dnasaver-48.png
   COMMENT "Compiling the web page with emscripten into ${DNASAVER_WEB_DIR}"
   VERBATIM)
 # Built on its own (scripts/web) or for the browser tests, not with the program.

@@ -25,9 +25,17 @@ function check(name, ok, detail) {
 // In the page: helpers to read the canvas.
 async function installReaders(page) {
   await page.evaluate((glyphBase64) => {
+    // Through a canvas of the test's own, made for reading back, so that the page's
+    // canvas is only ever drawn to.
     const canvas = document.getElementById('screen');
-    const context = canvas.getContext('2d');
-    const read = () => context.getImageData(0, 0, 720, 400).data;
+    const copy = document.createElement('canvas');
+    copy.width = 720;
+    copy.height = 400;
+    const context = copy.getContext('2d', { willReadFrequently: true });
+    const read = () => {
+      context.drawImage(canvas, 0, 0);
+      return context.getImageData(0, 0, 720, 400).data;
+    };
     // Pixels of the canvas that differ from an RGB picture.
     window.testDiffer = (rgb) => {
       const rgba = read();
@@ -90,12 +98,32 @@ async function waitForPicture(page, names, ms) {
   return fewest;
 }
 
+// Every JavaScript error and console error or warning of the pages that should have
+// none.
+const problems = [];
+
 // Each in a browser context of its own: a second tab in one context hides the first.
-async function openPage(browser) {
+// A page made to fail is `quiet`: its errors are what it is for.
+async function openPage(browser, { quiet = false } = {}) {
   const page = await (await browser.createBrowserContext()).newPage();
-  page.on('pageerror', (error) => console.log(`page error: ${error.message}`));
+  page.on('pageerror', (error) => {
+    console.log(`page error: ${error.message}`);
+    if (!quiet) problems.push(`error: ${error.message}`);
+  });
+  page.on('console', (message) => {
+    if (!quiet && ['error', 'warn', 'warning'].includes(message.type()))
+      problems.push(`${message.type()}: ${message.text()} (${page.url()})`);
+  });
   await fixTimeOfDay(page);
   return page;
+}
+
+// The bounding box of an element of the page, in CSS pixels of its viewport.
+function boxOf(page, selector) {
+  return page.evaluate((s) => {
+    const r = document.querySelector(s).getBoundingClientRect();
+    return { x: r.left, y: r.top, width: r.width, height: r.height };
+  }, selector);
 }
 
 // Intro, menu, a menu key and show D's names.
@@ -285,6 +313,135 @@ async function showA(browser, url) {
   await page.browserContext().close();
 }
 
+// Full screen holds the whole stage: the picture, the buttons and the status line.
+// After Escape ends the show there, the page says so there, gives Escape back to the
+// browser (the keyboard lock, recorded as the page asks for it), and offers to leave
+// full screen and to start again; Space on the focused "Start again" starts a new run.
+async function fullScreen(browser, url) {
+  const page = await openPage(browser);
+  await page.evaluateOnNewDocument(() => {
+    window.testLock = [];
+    if (navigator.keyboard) {
+      navigator.keyboard.lock = (keys) => { window.testLock.push(`lock ${keys}`); return Promise.resolve(); };
+      navigator.keyboard.unlock = () => { window.testLock.push('unlock'); };
+    }
+  });
+  await page.goto(url);
+  await installReaders(page);
+  await waitForPicture(page, 'menu.rgb', 9000);
+  await page.click('#full');
+  await page.waitForFunction(() => document.fullscreenElement !== null &&
+                             document.getElementById('full').textContent !== 'Full screen', { timeout: 5000 })
+    .catch(() => {});
+  const inside = await page.evaluate(() => {
+    const full = document.fullscreenElement;
+    const seen = (e) => {
+      const r = e.getBoundingClientRect();
+      return full.contains(e) && r.width > 0 && r.height > 0 && r.bottom <= innerHeight && r.right <= innerWidth;
+    };
+    return { id: full && full.id, all: [...document.querySelectorAll('#screen, #keys button:not([hidden]), #status')].every(seen),
+             label: document.getElementById('full').textContent };
+  });
+  check('full screen holds the picture, every button and the status line',
+        inside.id === 'stage' && inside.all && inside.label === 'Leave full screen', JSON.stringify(inside));
+  if (process.env.DNASAVER_SCREENSHOTS) await page.screenshot({ path: `${process.env.DNASAVER_SCREENSHOTS}/full-menu.png` });
+
+  // Escape does nothing at the menu: show A, then Escape once it runs.
+  await page.keyboard.press('a');
+  await page.waitForFunction(() => /^Running/.test(document.getElementById('screen').getAttribute('aria-label')),
+                             { timeout: 9000 }).catch(() => {});
+  await page.keyboard.press('Escape');  // taken at the end of the opening
+  await page.waitForFunction(() => window.dnasaverStats.ended, { timeout: 15000 }).catch(() => {});
+  await page.waitForFunction(() => window.testLock.includes('unlock'), { timeout: 2000 }).catch(() => {});
+  const after = await page.evaluate(() => {
+    const full = document.fullscreenElement;
+    const again = document.getElementById('again');
+    return { full: full && full.id, status: document.getElementById('status').textContent,
+             again: !again.hidden && full.contains(again) && document.activeElement === again,
+             leave: document.getElementById('full').textContent, lock: window.testLock.join(', ') };
+  });
+  check('after the end in full screen: the message, Escape released, "Leave full screen" and "Start again"',
+        after.full === 'stage' && /ended/.test(after.status) && after.again && after.leave === 'Leave full screen' &&
+        after.lock === 'lock Escape, unlock', JSON.stringify(after));
+  if (process.env.DNASAVER_SCREENSHOTS) await page.screenshot({ path: `${process.env.DNASAVER_SCREENSHOTS}/full-ended.png` });
+
+  await page.keyboard.press('Space');
+  await page.waitForFunction(() => window.dnasaverStats.runs === 2 && !window.dnasaverStats.ended, { timeout: 5000 })
+    .catch(() => {});
+  const again = await page.evaluate(() => ({ runs: window.dnasaverStats.runs, ended: window.dnasaverStats.ended }));
+  check('Space on "Start again" starts a new run', again.runs === 2 && !again.ended, JSON.stringify(again));
+  await page.click('#full');
+  await page.waitForFunction(() => document.fullscreenElement === null, { timeout: 5000 }).catch(() => {});
+  check('"Leave full screen" leaves it', await page.evaluate(() => document.fullscreenElement === null));
+  await page.browserContext().close();
+}
+
+// A click on the menu's D entry, drawn on the canvas, chooses show D as its key does;
+// a click on the picture asks for no full screen.
+async function menuClick(browser, url) {
+  const page = await openPage(browser);
+  await page.goto(url);
+  await installReaders(page);
+  await waitForPicture(page, 'menu.rgb', 9000);
+  const box = await boxOf(page, '#screen');
+  await page.mouse.click(box.x + box.width * 60 / 80, box.y + box.height * 12.5 / 25);  // the empty right
+  await sleep(300);
+  const stillMenu = await page.evaluate(() => window.testDiffer(window.testExpected[0]));
+  // "D. Version 4 (fast + full names)" on row 6 from column 3: a cell in its middle.
+  await page.mouse.click(box.x + box.width * 15.5 / 80, box.y + box.height * 5.5 / 25);
+  const differ = await waitForPicture(page, 'menu-d.rgb', 900);
+  const full = await page.evaluate(() => document.fullscreenElement);
+  check('a click beside the entries does nothing; one on the D entry lights it, as the key D does',
+        stillMenu === 0 && differ === 0 && full === null,
+        `${stillMenu} pixels from the menu after the first click, ${differ} from D lit, full screen ${full !== null}`);
+  await page.browserContext().close();
+}
+
+// Keyboard: Tab reaches the picture, then every button in order, with a visible focus;
+// the arrows move between the buttons and reach no show; A to F and Escape reach the
+// show wherever the focus is; Enter presses the focused button.
+async function keyboard(browser, url) {
+  const cases = [
+    { name: 'Enter on the focused D button', tabs: 5, keys: ['ArrowLeft', 'ArrowRight', 'Enter'] },
+    { name: 'the key D with the focus on the B button', tabs: 3, keys: ['ArrowDown', 'ArrowUp', 'd'] },
+  ];
+  await Promise.all(cases.map(async ({ name, tabs, keys }, n) => {
+    const page = await openPage(browser);
+    await page.goto(url);
+    await installReaders(page);
+    await waitForPicture(page, 'menu.rgb', 9000);
+    const order = [];
+    let visible = true;
+    const tabAll = n === 0 ? 9 : tabs;
+    for (let i = 0; i < tabAll; i++) {
+      await page.keyboard.press('Tab');
+      const at = await page.evaluate(() => {
+        const e = document.activeElement;
+        return { name: e.id === 'screen' ? 'picture' : e.textContent,
+                 outline: getComputedStyle(e).outlineStyle !== 'none' || getComputedStyle(e).boxShadow !== 'none' };
+      });
+      order.push(at.name);
+      visible = visible && at.outline;
+    }
+    if (n === 0) {
+      check('Tab reaches the picture and then every button, each with a visible focus',
+            order.join(' ') === 'picture A B C D E F Esc Full screen' && visible, order.join(' '));
+      for (let i = 0; i < 9 - tabs; i++) await page.keyboard.down('Shift'), await page.keyboard.press('Tab'),
+        await page.keyboard.up('Shift');
+    }
+    const moves = [];
+    for (const key of keys) {
+      await page.keyboard.press(key);
+      moves.push(await page.evaluate(() => document.activeElement.textContent));
+    }
+    const differ = await waitForPicture(page, 'menu-d.rgb', 900);
+    check(`${name} starts show D; the arrows move the focus between the buttons`,
+          differ === 0 && moves[0] !== moves[1] && moves[1] === order[tabs - 1],
+          `${differ} pixels from D lit; focus on ${order[tabs - 1]}, then ${moves.join(', ')}`);
+    await page.browserContext().close();
+  }));
+}
+
 (async () => {
   const server = await serve(site);
   const browser = await launch();
@@ -293,9 +450,12 @@ async function showA(browser, url) {
                        showC(browser, server.url), showA(browser, server.url)]);
     // Afterwards, so that its pages do not crowd the timings above.
     await showValues(browser, server.url);
+    await Promise.all([fullScreen(browser, server.url), menuClick(browser, server.url),
+                       keyboard(browser, server.url)]);
   } catch (error) {
     check('the browser test ran to its end', false, error.stack);
   } finally {
+    check('no JavaScript error or warning in the console', problems.length === 0, problems.join('; '));
     await browser.close();
     server.close();
   }
