@@ -442,6 +442,42 @@ async function keyboard(browser, url) {
   }));
 }
 
+// "Start again" after the end: a new instance of the program, seeded from the time of
+// day as it starts (set to 13:00:00 meanwhile), whose first box is the model's from
+// that seed, not the first run's.
+async function startAgain(browser, url) {
+  const page = await openPage(browser);
+  await page.goto(`${url}?show=F`);
+  await installReaders(page);
+  const first = await waitForPicture(page, ['box-f-0.rgb', 'box-f-1.rgb', 'box-f-2.rgb'], 15000);
+  await page.evaluate(() => {
+    const make = window.DnaSaver;
+    window.testInstances = [];
+    window.DnaSaver = (module) => {
+      window.testInstances.push(module);
+      return make(module);
+    };
+  });
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => window.dnasaverStats.ended, { timeout: 5000 }).catch(() => {});
+  await page.evaluate(() => {
+    const fixed = new Date(2026, 0, 1, 13, 0, 0, 0).getTime();
+    Date.now = () => fixed;
+  });
+  await page.click('#again');
+  const again = await waitForPicture(page, ['box-f-again-0.rgb', 'box-f-again-1.rgb', 'box-f-again-2.rgb'], 15000);
+  const run = await page.evaluate(() => ({
+    instances: window.testInstances.length, runs: window.dnasaverStats.runs, ended: window.dnasaverStats.ended,
+    again: document.getElementById('again').hidden, focus: document.activeElement.id,
+  }));
+  const seeds = ['box-f-0.rgb', 'box-f-again-0.rgb'].map(rgbOf);
+  check('Start again: a new instance, whose first box is the model\'s for the time of day then',
+        first === 0 && again === 0 && seeds[0] !== seeds[1] && run.instances === 1 && run.runs === 2 && !run.ended &&
+        run.again && run.focus === 'screen',
+        `${first} pixels from the first run's box, ${again} from the second's; ${JSON.stringify(run)}`);
+  await page.browserContext().close();
+}
+
 (async () => {
   const server = await serve(site);
   const browser = await launch();
@@ -451,7 +487,7 @@ async function keyboard(browser, url) {
     // Afterwards, so that its pages do not crowd the timings above.
     await showValues(browser, server.url);
     await Promise.all([fullScreen(browser, server.url), menuClick(browser, server.url),
-                       keyboard(browser, server.url)]);
+                       keyboard(browser, server.url), startAgain(browser, server.url)]);
   } catch (error) {
     check('the browser test ran to its end', false, error.stack);
   } finally {
