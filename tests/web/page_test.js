@@ -9,7 +9,7 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const { serve, launch, fixTimeOfDay, sleep } = require('./lib');
+const { serve, launch, fixTimeOfDay, sleep, TYPES } = require('./lib');
 
 const [site, expected] = process.argv.slice(2).map((p) => path.resolve(p));
 const model = JSON.parse(fs.readFileSync(path.join(expected, 'model.json'), 'utf8'));
@@ -478,6 +478,82 @@ async function startAgain(browser, url) {
   await page.browserContext().close();
 }
 
+// What the page says while its files load, when one of them fails, and with
+// JavaScript off: each case on a server of its own that answers for one file.
+async function loadingAndFailures(browser) {
+  const send = (status, type, body, headers = {}) => (response) => {
+    response.writeHead(status, { 'Content-Type': type, 'Cache-Control': 'no-store', ...headers });
+    response.end(body);
+  };
+  const wasm = fs.readFileSync(path.join(site, 'dnasaver.wasm'));
+  const cases = [
+    { name: 'dnasaver.wasm missing', file: '/dnasaver.wasm', answer: send(404, 'text/plain', 'no'),
+      line: /dnasaver\.wasm, could not be loaded: the server answered 404/ },
+    { name: 'dnasaver.wasm broken', file: '/dnasaver.wasm', answer: send(200, 'application/wasm', 'not a program'),
+      line: /dnasaver\.wasm, could not be loaded: .*magic word/ },
+    { name: 'dnasaver.js missing', file: '/dnasaver.js', answer: send(404, 'text/plain', 'no'),
+      line: /dnasaver\.js, could not be loaded/ },
+    { name: 'dnasaver.js sent as text/plain', file: '/dnasaver.js',
+      answer: send(200, 'text/plain', fs.readFileSync(path.join(site, 'dnasaver.js')), { 'X-Content-Type-Options': 'nosniff' }),
+      line: /dnasaver\.js, could not be loaded/ },
+    { name: 'dnasaver.js broken', file: '/dnasaver.js', answer: send(200, 'text/javascript', 'var DnaSaver = ;'),
+      line: /JavaScript error \(dnasaver\.js, line 1\)/ },
+    { name: 'dnasaver.wasm sent as application/octet-stream', file: '/dnasaver.wasm',
+      answer: send(200, 'application/octet-stream', wasm), line: null },
+  ];
+  await Promise.all(cases.map(async ({ name, file, answer, line }) => {
+    const server = await serve(site, (asked, response) => asked === file && (answer(response), true));
+    const page = await openPage(browser, { quiet: line !== null });
+    await page.goto(server.url);
+    if (line === null) {
+      await installReaders(page);
+      const differ = await waitForPicture(page, 'menu.rgb', 9000);
+      const status = await page.evaluate(() => document.getElementById('status').textContent);
+      check(`${name}: the page works, and says nothing of it`, differ === 0 && status === '',
+            `${differ} pixels from the menu, "${status}"`);
+    } else {
+      await page.waitForFunction(() => document.getElementById('status').className === 'failed', { timeout: 5000 })
+        .catch(() => {});
+      const status = await page.evaluate(() => document.getElementById('status').textContent);
+      check(`${name}: one line naming what failed`, line.test(status), `"${status}"`);
+    }
+    await page.browserContext().close();
+    server.close();
+  }));
+
+  // The program's file held back by the server: the line says the page is loading
+  // until it comes.
+  let release = null;
+  const held = await serve(site, (asked, response) => {
+    if (asked !== '/dnasaver.wasm') return false;
+    release = () => send(200, TYPES['.wasm'], wasm)(response);
+    return true;
+  });
+  const page = await openPage(browser);
+  await page.goto(held.url);
+  await page.waitForFunction(() => document.readyState === 'complete', { timeout: 5000 });
+  while (release === null) await sleep(20);
+  const loading = await page.evaluate(() => document.getElementById('status').textContent);
+  release();
+  await page.waitForFunction(() => window.dnasaverStats.frames > 0, { timeout: 5000 }).catch(() => {});
+  const loaded = await page.evaluate(() => document.getElementById('status').textContent);
+  check('while the program loads, the line says so; once it runs, the line is gone',
+        loading === 'Loading dnasaver\u2026' && loaded === '', `"${loading}", then "${loaded}"`);
+  await page.browserContext().close();
+  held.close();
+
+  // JavaScript off: the noscript line, and nothing says it is loading.
+  const server = await serve(site);
+  const off = await openPage(browser);
+  await off.setJavaScriptEnabled(false);
+  await off.goto(server.url);
+  const text = await off.evaluate(() => document.body.innerText);
+  check('with JavaScript off, a line says the page needs it, and none that it is loading',
+        /turn JavaScript on/.test(text) && !/Loading/.test(text), JSON.stringify(text));
+  await off.browserContext().close();
+  server.close();
+}
+
 (async () => {
   const server = await serve(site);
   const browser = await launch();
@@ -488,6 +564,7 @@ async function startAgain(browser, url) {
     await showValues(browser, server.url);
     await Promise.all([fullScreen(browser, server.url), menuClick(browser, server.url),
                        keyboard(browser, server.url), startAgain(browser, server.url)]);
+    await loadingAndFailures(browser);
   } catch (error) {
     check('the browser test ran to its end', false, error.stack);
   } finally {

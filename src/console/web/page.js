@@ -346,7 +346,24 @@ var DnaPage = (function () {
     againButton.hidden = true;
     layOut();
     var run = stats.runs;
+    var lastError = '';
     var instance = {
+      // The program's file fetched here, so that a failure names what failed, and a
+      // server that sends it as something other than application/wasm costs only the
+      // faster start.
+      instantiateWasm: function (imports, receive) {
+        fetch('dnasaver.wasm', { credentials: 'same-origin' }).then(function (response) {
+          if (!response.ok) throw new Error('the server answered ' + response.status + ' ' + response.statusText);
+          if (WebAssembly.instantiateStreaming && /^application\/wasm\b/.test(response.headers.get('Content-Type')))
+            return WebAssembly.instantiateStreaming(response, imports);
+          return response.arrayBuffer().then(function (bytes) { return WebAssembly.instantiate(bytes, imports); });
+        }).then(function (result) {
+          if (run === stats.runs) receive(result.instance, result.module);
+        }, function (error) {
+          fail('The program, dnasaver.wasm, could not be loaded: ' + (error.message || error) + '.');
+        });
+        return {};
+      },
       onRuntimeInitialized: function () {
         if (run !== stats.runs) return;
         program = instance;
@@ -354,16 +371,15 @@ var DnaPage = (function () {
         if (status.textContent === LOADING) say('');
       },
       onAbort: function (what) {
-        fail('The program, dnasaver.wasm, could not be started: ' + (lastError || what));
+        fail('The program, dnasaver.wasm, stopped: ' + (lastError || what) + '.');
       },
       printErr: function (text) {
         lastError = text;
         console.warn(text);
       }
     };
-    var lastError = '';
     DnaSaver(instance).catch(function (error) {
-      if (stats.failed === null) fail('The program, dnasaver.wasm, could not be started: ' + (lastError || error));
+      if (stats.failed === null) fail('The program, dnasaver.wasm, could not be started: ' + (lastError || error) + '.');
     });
   }
   againButton.addEventListener('click', function () {
