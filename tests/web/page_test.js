@@ -554,6 +554,44 @@ async function loadingAndFailures(browser) {
   server.close();
 }
 
+// The accessibility tree: the picture is an image named for what it shows, from the
+// intro through the menu to the show chosen; the buttons are named for what they do;
+// the line below is a status.
+async function accessibility(browser, url) {
+  const page = await openPage(browser);
+  await page.goto(url);
+  await installReaders(page);
+  const tree = async () => {
+    const nodes = [];
+    const walk = (node) => {
+      nodes.push(node);
+      (node.children || []).forEach(walk);
+    };
+    walk(await page.accessibility.snapshot({ interestingOnly: false }));
+    return nodes;
+  };
+  const picture = (nodes) => (nodes.find((n) => n.role === 'image' || n.role === 'img') || {}).name || '';
+  await waitForPicture(page, 'intro.rgb', 5000);
+  const intro = picture(await tree());
+  await waitForPicture(page, 'menu.rgb', 8000);
+  const nodes = await tree();
+  const menu = picture(nodes);
+  const buttons = nodes.filter((n) => n.role === 'button').map((n) => n.name);
+  const status = nodes.some((n) => n.role === 'status');
+  await page.keyboard.press('b');
+  await page.waitForFunction(() => /^Running/.test(document.getElementById('screen').getAttribute('aria-label')),
+                             { timeout: 9000 }).catch(() => {});
+  const running = picture(await tree());
+  check('the picture is named for the intro, the menu and its six choices, then the show',
+        /intro/.test(intro) && /menu/.test(menu) && ['fast', 'random', 'sound', 'full names', 'slow', 'Quentarbloom']
+          .every((w) => menu.includes(w)) && /^Running: show B/.test(running),
+        `"${intro}", "${menu}", "${running}"`);
+  check('the buttons say what they do, and the line below is a status', status &&
+        buttons.join('|') === 'Show A: fast|Show B: random|Show C: with sound|Show D: fast, with full names|' +
+          'Show E: slow, with full names|Show F: Quentarbloom|End the show|Full screen', buttons.join('|'));
+  await page.browserContext().close();
+}
+
 (async () => {
   const server = await serve(site);
   const browser = await launch();
@@ -564,7 +602,7 @@ async function loadingAndFailures(browser) {
     await showValues(browser, server.url);
     await Promise.all([fullScreen(browser, server.url), menuClick(browser, server.url),
                        keyboard(browser, server.url), startAgain(browser, server.url)]);
-    await loadingAndFailures(browser);
+    await Promise.all([loadingAndFailures(browser), accessibility(browser, server.url)]);
   } catch (error) {
     check('the browser test ran to its end', false, error.stack);
   } finally {
