@@ -592,6 +592,41 @@ async function accessibility(browser, url) {
   await page.browserContext().close();
 }
 
+// Small screens, and a phone either way up: nothing cut off, nothing to scroll, the
+// buttons clear of the picture, the picture at 4:3; at the menu and after the end.
+async function smallScreens(browser, url) {
+  const sizes = [[320, 240], [390, 844], [844, 390], [640, 360]];
+  await Promise.all(sizes.map(async ([width, height]) => {
+    const page = await openPage(browser);
+    await page.setViewport({ width, height });
+    await page.goto(`${url}?show=A`);
+    const look = () => page.evaluate(() => {
+      const inside = (r) => r.left >= 0 && r.top >= 0 && r.right <= innerWidth && r.bottom <= innerHeight;
+      const overlap = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+      const picture = document.getElementById('screen').getBoundingClientRect();
+      const others = [...document.querySelectorAll('#keys button:not([hidden]), #status')]
+        .map((e) => e.getBoundingClientRect()).filter((r) => r.width > 0);
+      const root = document.documentElement;
+      return { scroll: root.scrollWidth > root.clientWidth || root.scrollHeight > root.clientHeight,
+               inside: inside(picture) && others.every(inside), clear: others.every((r) => !overlap(r, picture)),
+               shape: Math.abs(picture.width / picture.height - 4 / 3) < 0.01, width: Math.round(picture.width) };
+    });
+    await page.waitForFunction(() => window.dnasaverStats.frames > 2, { timeout: 9000 }).catch(() => {});
+    const menu = await look();
+    if (process.env.DNASAVER_SCREENSHOTS)
+      await page.screenshot({ path: `${process.env.DNASAVER_SCREENSHOTS}/${width}x${height}.png` });
+    await page.waitForFunction(() => /^Running/.test(document.getElementById('screen').getAttribute('aria-label')),
+                               { timeout: 9000 }).catch(() => {});
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => window.dnasaverStats.ended, { timeout: 15000 }).catch(() => {});
+    const end = await look();
+    const ok = (l) => !l.scroll && l.inside && l.clear && l.shape;
+    check(`${width}x${height}: everything inside, no scrolling, the buttons clear of the 4:3 picture`,
+          ok(menu) && ok(end), `at the start ${JSON.stringify(menu)}, after the end ${JSON.stringify(end)}`);
+    await page.browserContext().close();
+  }));
+}
+
 (async () => {
   const server = await serve(site);
   const browser = await launch();
@@ -603,6 +638,7 @@ async function accessibility(browser, url) {
     await Promise.all([fullScreen(browser, server.url), menuClick(browser, server.url),
                        keyboard(browser, server.url), startAgain(browser, server.url)]);
     await Promise.all([loadingAndFailures(browser), accessibility(browser, server.url)]);
+    await smallScreens(browser, server.url);
   } catch (error) {
     check('the browser test ran to its end', false, error.stack);
   } finally {

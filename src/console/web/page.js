@@ -84,26 +84,33 @@ var DnaPage = (function () {
     if (!document.hidden) askFrame();
   }
 
-  // The canvas as large as fits at 4:3, centred in the space the buttons leave.
+  // The canvas as large as fits at 4:3 in the space the buttons leave; its size.
   function place() {
-    var width = picture.clientWidth, height = picture.clientHeight;
-    var w = Math.min(width, height * 4 / 3), h = w * 3 / 4;
+    var box = picture.getBoundingClientRect(), width = box.width, height = box.height;
+    var ratio = window.devicePixelRatio || 1;
+    var w = Math.floor(Math.min(width, height * 4 / 3) * ratio) / ratio, h = w * 3 / 4;
     canvas.style.width = w + 'px';
     canvas.style.height = h + 'px';
     canvas.style.left = (width - w) / 2 + 'px';
     canvas.style.top = (height - h) / 2 + 'px';
-    return w;
+    return { w: w, h: h };
   }
-  // The buttons stand below the picture, or beside it where that leaves it larger.
+  // The buttons stand below the picture, or beside it where that leaves it larger;
+  // the picture and they then stand together in the middle of the stage.
   function layOut() {
+    stage.style.gridTemplateRows = stage.style.gridTemplateColumns = '';
     stage.classList.remove('side');
     var below = place();
     stage.classList.add('side');
     var beside = place();
-    if (beside <= below) {
+    if (beside.w <= below.w) {
       stage.classList.remove('side');
       place();
+      stage.style.gridTemplateRows = below.h + 'px auto auto';
+    } else {
+      stage.style.gridTemplateColumns = beside.w + 'px auto';
     }
+    place();
   }
   new ResizeObserver(layOut).observe(stage);
   layOut();
