@@ -30,6 +30,11 @@ file(GLOB DNASAVER_WEB_HEADERS CONFIGURE_DEPENDS
 list(TRANSFORM DNASAVER_WEB_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 
 set(DNASAVER_WEB_DIR ${CMAKE_CURRENT_BINARY_DIR}/web)
+# Beside the compiled program: the page, its service worker and manifest, the icons.
+set(DNASAVER_WEB_FILES src/console/web/index.html src/console/web/service-worker.js
+    src/console/web/manifest.webmanifest data/icons/dnasaver-48.png data/icons/dnasaver-192.png
+    data/icons/dnasaver-512.png)
+list(TRANSFORM DNASAVER_WEB_FILES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 # No emscripten ports (they download as they build); exceptions on, since the show
 # ends by throwing ProgramEnd; Asyncify, so that every wait yields to the browser.
 # emcc needs Debian's Node.js modules, whatever Node.js is first on the PATH.
@@ -49,11 +54,9 @@ add_custom_command(
           --extern-pre-js ${CMAKE_CURRENT_SOURCE_DIR}/src/console/web/page.js
           --extern-post-js ${CMAKE_CURRENT_SOURCE_DIR}/src/console/web/start.js
           -o ${DNASAVER_WEB_DIR}/dnasaver.js
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/src/console/web/index.html
-          ${CMAKE_CURRENT_SOURCE_DIR}/data/icons/dnasaver-48.png ${DNASAVER_WEB_DIR}
+  COMMAND ${CMAKE_COMMAND} -E copy ${DNASAVER_WEB_FILES} ${DNASAVER_WEB_DIR}
   DEPENDS ${DNASAVER_WEB_SOURCES} ${DNASAVER_WEB_HEADERS} ${DNASAVER_WEB_GLYPHS}
-          src/console/web/page.js src/console/web/start.js src/console/web/index.html
-          data/icons/dnasaver-48.png
+          src/console/web/page.js src/console/web/start.js ${DNASAVER_WEB_FILES}
   COMMENT "Compiling the web page with emscripten into ${DNASAVER_WEB_DIR}"
   VERBATIM)
 # Built on its own (scripts/web) or for the browser tests, not with the program.

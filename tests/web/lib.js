@@ -29,7 +29,11 @@ function serve(folder, answer = () => false) {
   });
   return new Promise((resolve) => {
     server.listen(0, '127.0.0.1', () => {
-      resolve({ url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() });
+      // Closed, it answers nothing more, not even on a connection kept open.
+      resolve({ url: `http://127.0.0.1:${server.address().port}/`, close: () => {
+        server.close();
+        server.closeAllConnections();
+      } });
     });
   });
 }

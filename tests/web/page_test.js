@@ -8,6 +8,7 @@
 // from, the font's glyphs and the model's names and tones.
 'use strict';
 const fs = require('fs');
+const os = require('os');
 const path = require('path');
 const { serve, launch, fixTimeOfDay, sleep, TYPES } = require('./lib');
 
@@ -104,8 +105,10 @@ const problems = [];
 
 // Each in a browser context of its own: a second tab in one context hides the first.
 // A page made to fail is `quiet`: its errors are what it is for.
-async function openPage(browser, { quiet = false } = {}) {
-  const page = await (await browser.createBrowserContext()).newPage();
+// `kept` opens it in the browser's default context, the one with a profile on disk
+// (Chromium installs no page from a context that keeps nothing).
+async function openPage(browser, { quiet = false, kept = false } = {}) {
+  const page = await (kept ? browser.defaultBrowserContext() : await browser.createBrowserContext()).newPage();
   page.on('pageerror', (error) => {
     console.log(`page error: ${error.message}`);
     if (!quiet) problems.push(`error: ${error.message}`);
@@ -523,16 +526,17 @@ async function loadingAndFailures(browser) {
 
   // The program's file held back by the server: the line says the page is loading
   // until it comes.
-  let release = null;
+  const waiting = [];
   const held = await serve(site, (asked, response) => {
     if (asked !== '/dnasaver.wasm') return false;
-    release = () => send(200, TYPES['.wasm'], wasm)(response);
+    waiting.push(response);
     return true;
   });
+  const release = () => waiting.forEach((response) => send(200, TYPES['.wasm'], wasm)(response));
   const page = await openPage(browser);
   await page.goto(held.url);
   await page.waitForFunction(() => document.readyState === 'complete', { timeout: 5000 });
-  while (release === null) await sleep(20);
+  while (waiting.length === 0) await sleep(20);
   const loading = await page.evaluate(() => document.getElementById('status').textContent);
   release();
   await page.waitForFunction(() => window.dnasaverStats.frames > 0, { timeout: 5000 }).catch(() => {});
@@ -627,6 +631,44 @@ async function smallScreens(browser, url) {
   }));
 }
 
+// Offline: once the page has been loaded, its service worker keeps its files; a new
+// build on the server is what one reload gives; with the server gone, a reload still
+// gives the intro and an address with ?show=F gives show F, from that new build. The
+// page is installable (no installability errors from Chromium).
+async function offline(browser) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'dnasaver-web-offline-'));
+  fs.cpSync(site, folder, { recursive: true });
+  const server = await serve(folder);
+  const page = await openPage(browser, { kept: true });
+  try {
+    await page.goto(server.url);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 10000 });
+    const session = await page.createCDPSession();
+    const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
+    check('installable: Chromium names no installability error', installabilityErrors.length === 0,
+          JSON.stringify(installabilityErrors));
+
+    fs.appendFileSync(path.join(folder, 'dnasaver.js'), '\nwindow.testBuild = 2;\n');
+    await page.reload();
+    const build = await page.evaluate(() => window.testBuild);
+    server.close();
+    await page.reload();
+    await installReaders(page);
+    const intro = await waitForPicture(page, 'intro.rgb', 5000);
+    const kept = await page.evaluate(() => window.testBuild);
+    await page.goto(`${server.url}?show=F`);
+    await installReaders(page);
+    const box = await waitForPicture(page, ['box-f-0.rgb', 'box-f-1.rgb', 'box-f-2.rgb'], 15000);
+    check('a new build after one reload; then with no server, the intro and ?show=F\'s box, from that build',
+          build === 2 && kept === 2 && intro === 0 && box === 0,
+          `build ${build}, then ${kept} offline; ${intro} pixels from the intro, ${box} from the box`);
+  } finally {
+    await page.close();
+    server.close();
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+}
+
 (async () => {
   const server = await serve(site);
   const browser = await launch();
@@ -638,7 +680,7 @@ async function smallScreens(browser, url) {
     await Promise.all([fullScreen(browser, server.url), menuClick(browser, server.url),
                        keyboard(browser, server.url), startAgain(browser, server.url)]);
     await Promise.all([loadingAndFailures(browser), accessibility(browser, server.url)]);
-    await smallScreens(browser, server.url);
+    await Promise.all([smallScreens(browser, server.url), offline(browser)]);
   } catch (error) {
     check('the browser test ran to its end', false, error.stack);
   } finally {

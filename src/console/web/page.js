@@ -399,6 +399,10 @@ var DnaPage = (function () {
   var fromFile = location.protocol === 'file:';
   if (fromFile)
     fail('Serve this folder from a web server (bash scripts/web): opened from a file, the page cannot load its program.');
+  // Kept by a service worker for use with no server or network (https, or 127.0.0.1
+  // and localhost, only). A page that cannot have one works as before.
+  if (!fromFile && 'serviceWorker' in navigator)
+    navigator.serviceWorker.register('service-worker.js').catch(function () {});
   window.addEventListener('error', function (event) {
     var where = event.filename ? ' (' + event.filename.replace(/^.*\//, '') + ', line ' + event.lineno + ')' : '';
     fail('The page stopped on a JavaScript error' + where + ': ' + event.message);
