@@ -669,6 +669,58 @@ async function offline(browser) {
   }
 }
 
+// Equal pixels: at 1920x1080 with devicePixelRatio 2 the menu on the screen (a
+// screenshot, in device pixels) is the model's menu with every VGA pixel the same
+// block of device pixels (3 across and 4 down); at ratio 1 no whole scales fit, and the
+// picture is as large as fits at 4:3.
+async function equalPixels(browser, url) {
+  const cases = [{ ratio: 2, across: 3, down: 4 }, { ratio: 1 }];
+  await Promise.all(cases.map(async ({ ratio, across, down }) => {
+    const page = await openPage(browser);
+    await page.setViewport({ width: 1920, height: 1080, deviceScaleFactor: ratio });
+    await page.goto(url);
+    await installReaders(page);
+    const onCanvas = await waitForPicture(page, 'menu.rgb', 9000);
+    const box = await boxOf(page, '#screen');
+    const room = await boxOf(page, '#picture');
+    if (across === undefined) {
+      const fits = Math.min(room.width, room.height * 4 / 3);
+      check('devicePixelRatio 1 at 1920x1080: as large as fits at 4:3',
+            onCanvas === 0 && Math.abs(box.width - fits) <= 1 && Math.abs(box.width / box.height - 4 / 3) < 0.002,
+            `${JSON.stringify(box)} in ${JSON.stringify(room)}`);
+    } else {
+      const shot = await page.screenshot({ encoding: 'base64' });
+      const result = await page.evaluate(async (shot, box, ratio, across, down) => {
+        const image = new Image();
+        image.src = `data:image/png;base64,${shot}`;
+        await image.decode();
+        const c = document.createElement('canvas');
+        c.width = image.naturalWidth;
+        c.height = image.naturalHeight;
+        const g = c.getContext('2d', { willReadFrequently: true });
+        g.drawImage(image, 0, 0);
+        const x0 = box.x * ratio, y0 = box.y * ratio;
+        const size = [box.width * ratio, box.height * ratio];
+        if (!Number.isInteger(x0) || !Number.isInteger(y0) || size[0] !== 720 * across || size[1] !== 400 * down)
+          return { at: [x0, y0], size, differ: -1 };
+        const shown = g.getImageData(x0, y0, size[0], size[1]).data;
+        const rgb = window.testExpected[0];
+        let differ = 0;
+        for (let y = 0; y < size[1]; y++) {
+          for (let x = 0; x < size[0]; x++) {
+            const p = (y * size[0] + x) * 4, q = (Math.floor(y / down) * 720 + Math.floor(x / across)) * 3;
+            if (shown[p] !== rgb[q] || shown[p + 1] !== rgb[q + 1] || shown[p + 2] !== rgb[q + 2]) differ++;
+          }
+        }
+        return { at: [x0, y0], size, differ };
+      }, shot, box, ratio, across, down);
+      check(`devicePixelRatio ${ratio} at 1920x1080: every VGA pixel ${across} by ${down} device pixels, as the model's`,
+            onCanvas === 0 && result.differ === 0, JSON.stringify(result));
+    }
+    await page.browserContext().close();
+  }));
+}
+
 (async () => {
   const server = await serve(site);
   const browser = await launch();
@@ -681,6 +733,7 @@ async function offline(browser) {
                        keyboard(browser, server.url), startAgain(browser, server.url)]);
     await Promise.all([loadingAndFailures(browser), accessibility(browser, server.url)]);
     await Promise.all([smallScreens(browser, server.url), offline(browser)]);
+    await equalPixels(browser, server.url);
   } catch (error) {
     check('the browser test ran to its end', false, error.stack);
   } finally {

@@ -84,15 +84,37 @@ var DnaPage = (function () {
     if (!document.hidden) askFrame();
   }
 
-  // The canvas as large as fits at 4:3 in the space the buttons leave; its size.
+  // The canvas in the space the buttons leave: as large as whole-number scales across
+  // and down allow, within 5% of 4:3, so that every VGA pixel is the same block of the
+  // screen's pixels; where none fits, as large as fits at 4:3. Its corner falls on a
+  // screen pixel. Gives its size.
+  function scales(across, down) {
+    var best = null;
+    for (var x = 1; WIDTH * x <= across; x++) {
+      for (var y = 1; HEIGHT * y <= down; y++) {
+        var shape = WIDTH * x / (HEIGHT * y) / (4 / 3);
+        if (shape < 0.95 || shape > 1.05) continue;
+        if (best === null || x * y > best.x * best.y) best = { x: x, y: y };
+      }
+    }
+    return best;
+  }
   function place() {
     var box = picture.getBoundingClientRect(), width = box.width, height = box.height;
     var ratio = window.devicePixelRatio || 1;
-    var w = Math.floor(Math.min(width, height * 4 / 3) * ratio) / ratio, h = w * 3 / 4;
+    var whole = scales(Math.floor(width * ratio + 0.01), Math.floor(height * ratio + 0.01));
+    var w, h;
+    if (whole !== null) {
+      w = WIDTH * whole.x / ratio;
+      h = HEIGHT * whole.y / ratio;
+    } else {
+      w = Math.floor(Math.min(width, height * 4 / 3) * ratio) / ratio;
+      h = w * 3 / 4;
+    }
     canvas.style.width = w + 'px';
     canvas.style.height = h + 'px';
-    canvas.style.left = (width - w) / 2 + 'px';
-    canvas.style.top = (height - h) / 2 + 'px';
+    canvas.style.left = Math.round((box.left + (width - w) / 2) * ratio) / ratio - box.left + 'px';
+    canvas.style.top = Math.round((box.top + (height - h) / 2) * ratio) / ratio - box.top + 'px';
     return { w: w, h: h };
   }
   // The buttons stand below the picture, or beside it where that leaves it larger;
@@ -106,13 +128,18 @@ var DnaPage = (function () {
     if (beside.w <= below.w) {
       stage.classList.remove('side');
       place();
-      stage.style.gridTemplateRows = below.h + 'px auto auto';
+      stage.style.gridTemplateRows = Math.ceil(below.h) + 'px auto auto';
     } else {
-      stage.style.gridTemplateColumns = beside.w + 'px auto';
+      stage.style.gridTemplateColumns = Math.ceil(beside.w) + 'px auto';
     }
     place();
   }
   new ResizeObserver(layOut).observe(stage);
+  // A new devicePixelRatio (a zoom, another monitor) can change the scales alone.
+  (function watchRatio() {
+    matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)')
+      .addEventListener('change', function () { layOut(); watchRatio(); }, { once: true });
+  })();
   layOut();
 
   // ------------------------------------------------------------ waiting
