@@ -546,6 +546,14 @@ async function loadingAndFailures(browser) {
   await page.browserContext().close();
   held.close();
 
+  // Opened from a file: a line says how to serve the folder.
+  const fromFile = await openPage(browser, { quiet: true });
+  await fromFile.goto(`file://${path.join(site, 'index.html')}`);
+  const said = await fromFile.evaluate(() => document.getElementById('status').textContent);
+  check('opened from a file, the line says to serve the folder, with an example',
+        /static web server/.test(said) && /python3 -m http\.server/.test(said), `"${said}"`);
+  await fromFile.browserContext().close();
+
   // JavaScript off: the noscript line, and nothing says it is loading.
   const server = await serve(site);
   const off = await openPage(browser);

@@ -425,7 +425,10 @@ var DnaPage = (function () {
   // Browsers let no page opened from a file fetch its program.
   var fromFile = location.protocol === 'file:';
   if (fromFile)
-    fail('Serve this folder from a web server (bash scripts/web): opened from a file, the page cannot load its program.');
+    fail('Opened from a file, the page cannot load its program: browsers let no such page fetch it. ' +
+         'Serve this folder with any static web server and open its address, for example: ' +
+         'python3 -m http.server -b 127.0.0.1 8000 in the folder, then http://127.0.0.1:8000/ ' +
+         '(from the source, bash scripts/web builds the page and serves it).');
   // Kept by a service worker for use with no server or network (https, or 127.0.0.1
   // and localhost, only). A page that cannot have one works as before.
   if (!fromFile && 'serviceWorker' in navigator)
