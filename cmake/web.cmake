@@ -16,7 +16,7 @@ set(DNASAVER_WEB_GLYPHS ${dnasaver_font_source})
 
 set(DNASAVER_WEB_SOURCES
   src/console/screen.cpp src/console/console.cpp src/console/pc_clock.cpp src/console/random.cpp
-  src/console/timing.cpp src/console/pacer.cpp src/console/cp437.cpp
+  src/console/timing.cpp src/console/pacer.cpp src/console/cp437.cpp src/console/saver_rule.cpp
   src/show/intro_menu.cpp src/show/openings.cpp
   src/modes/letter_modes.cpp src/modes/name_modes.cpp src/modes/box_mode.cpp
   src/console/real_time_console.cpp src/console/monotonic_clock.cpp

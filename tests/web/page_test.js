@@ -729,6 +729,73 @@ async function equalPixels(browser, url) {
   }));
 }
 
+// ?saver: show F with no menu key (its first box exact), the pointer hidden, no
+// buttons; a key, a click or a 50-pixel motion ends it (then "Start again" is there),
+// a 1-pixel motion does not: the show goes on to its next box, and a key then ends it.
+async function saverMode(browser, url) {
+  const cases = [
+    { name: 'a key', act: (page) => page.keyboard.press('x'), ends: true },
+    { name: 'a click', act: (page) => page.mouse.click(300, 200), ends: true },
+    { name: 'a 50-pixel motion', act: async (page) => {
+      await page.mouse.move(300, 200);
+      await page.mouse.move(350, 200);
+    }, ends: true },
+    { name: 'a 1-pixel motion', act: async (page) => {
+      await page.mouse.move(300, 200);
+      await page.mouse.move(301, 200);
+    }, ends: false },
+  ];
+  await Promise.all(cases.map(async ({ name, act, ends }) => {
+    const page = await openPage(browser);
+    await page.goto(`${url}?saver`);
+    await installReaders(page);
+    const box = await waitForPicture(page, ['box-f-0.rgb', 'box-f-1.rgb', 'box-f-2.rgb'], 15000);
+    const look = await page.evaluate(() => ({
+      cursor: getComputedStyle(document.getElementById('screen')).cursor,
+      buttons: [...document.querySelectorAll('#keys button')].filter((b) => b.getBoundingClientRect().width > 0).length,
+    }));
+    const frames = await page.evaluate(() => window.dnasaverStats.frames);
+    await act(page);
+    let ended;
+    if (ends) {
+      await page.waitForFunction(() => window.dnasaverStats.ended, { timeout: 5000 }).catch(() => {});
+      ended = await page.evaluate(() => window.dnasaverStats.ended && !document.getElementById('again').hidden);
+    } else {
+      // The box is held two seconds, then cleared and the next drawn.
+      await page.waitForFunction((f) => window.dnasaverStats.frames >= f + 2, { timeout: 6000 }, frames).catch(() => {});
+      ended = await page.evaluate(() => window.dnasaverStats.ended);
+      await page.keyboard.press('x');
+      await page.waitForFunction(() => window.dnasaverStats.ended, { timeout: 5000 }).catch(() => {});
+      ended = ended || !(await page.evaluate(() => window.dnasaverStats.ended));
+    }
+    check(`?saver: show F with no key, no pointer, no buttons; ${name} ${ends ? 'ends it' : 'does not end it (a key then does)'}`,
+          box === 0 && look.cursor === 'none' && look.buttons === 0 && ended === ends,
+          `${box} pixels from the box, ${JSON.stringify(look)}, ended ${ended}`);
+    await page.browserContext().close();
+  }));
+}
+
+// Without ?saver, the pointer over the running show hides after two seconds still,
+// and shows again as it moves; no tooltip stands over the picture.
+async function pointerHides(browser, url) {
+  const page = await openPage(browser);
+  await page.goto(url);
+  await page.waitForFunction(() => window.dnasaverStats.frames > 0, { timeout: 9000 });
+  await page.mouse.move(400, 300);
+  const cursor = () => page.evaluate(() => getComputedStyle(document.getElementById('screen')).cursor);
+  const moving = await cursor();
+  await page.waitForFunction(() => getComputedStyle(document.getElementById('screen')).cursor === 'none',
+                             { timeout: 6000 }).catch(() => {});
+  const still = await cursor();
+  await page.mouse.move(420, 310);
+  const again = await cursor();
+  const titles = await page.evaluate(() => document.querySelectorAll('#stage [title]').length);
+  check('the pointer over the show hides when still and shows when it moves; no tooltip',
+        moving !== 'none' && still === 'none' && again !== 'none' && titles === 0,
+        `${moving}, ${still}, ${again}; ${titles} titles`);
+  await page.browserContext().close();
+}
+
 (async () => {
   const server = await serve(site);
   const browser = await launch();
@@ -741,7 +808,8 @@ async function equalPixels(browser, url) {
                        keyboard(browser, server.url), startAgain(browser, server.url)]);
     await Promise.all([loadingAndFailures(browser), accessibility(browser, server.url)]);
     await Promise.all([smallScreens(browser, server.url), offline(browser)]);
-    await equalPixels(browser, server.url);
+    await Promise.all([equalPixels(browser, server.url), pointerHides(browser, server.url)]);
+    await saverMode(browser, server.url);
   } catch (error) {
     check('the browser test ran to its end', false, error.stack);
   } finally {

@@ -323,11 +323,52 @@ var DnaPage = (function () {
     sounding.clear();
   }
 
+  // ------------------------------------------------------------ ?saver
+  // The show as the desktop's idle screen: no menu key, the pointer hidden, and any
+  // key, click, touch or pointer motion beyond a few pixels, or the focus going to
+  // another program, ends it, by the rule the desktop's saver follows (compiled into
+  // the program). The events are the saver's only: none reaches the show as a key.
+  var saver = new URLSearchParams(location.search).has('saver');
+  var SAVER = { key: 0, button: 1, touch: 2, motion: 3, focusGained: 5, focusLost: 6 };
+  function saverEvent(kind, x, y) {
+    if (!saver || !ready || stats.ended) return;
+    if (program._dnasaver_saver_event(kind, Math.round(x || 0), Math.round(y || 0))) wake();
+  }
+  if (saver) {
+    stage.classList.add('saver');
+    window.addEventListener('keydown', function (event) {
+      event.preventDefault();
+      event.stopImmediatePropagation();
+      saverEvent(SAVER.key);
+    }, true);
+    window.addEventListener('pointerdown', function (event) {
+      saverEvent(event.pointerType === 'touch' ? SAVER.touch : SAVER.button);
+    }, true);
+    window.addEventListener('wheel', function () { saverEvent(SAVER.button); }, { capture: true, passive: true });
+    window.addEventListener('touchstart', function () { saverEvent(SAVER.touch); }, { capture: true, passive: true });
+    window.addEventListener('pointermove', function (event) {
+      if (event.pointerType !== 'touch') saverEvent(SAVER.motion, event.clientX, event.clientY);
+    }, true);
+    window.addEventListener('focus', function () { saverEvent(SAVER.focusGained); });
+    window.addEventListener('blur', function () { saverEvent(SAVER.focusLost); });
+  } else {
+    // Over the running show the pointer hides after two seconds without motion.
+    var still = 0;
+    canvas.addEventListener('pointermove', function () {
+      canvas.classList.remove('still');
+      clearTimeout(still);
+      still = setTimeout(function () {
+        if (!stats.ended) canvas.classList.add('still');
+      }, 2000);
+    });
+  }
+
   // ------------------------------------------------------------ a run
   // ?show=X starts show X after the intro, as --show X does; a value that names no
   // show gives the menu, as no value does, and the line under the picture says so.
   function showParam() {
     var show = new URLSearchParams(location.search).get('show');
+    if (show === null && saver) show = 'F';
     if (show === null) return 0;
     if (/^[A-Fa-f]$/.test(show)) {
       chosen = show.toUpperCase();
@@ -351,6 +392,8 @@ var DnaPage = (function () {
     describe();
     for (var i = 0; i < keyButtons.length; i++) keyButtons[i].hidden = true;
     againButton.hidden = false;
+    stage.classList.remove('saver');
+    canvas.classList.remove('still');
     layOut();
     againButton.focus();
   }
@@ -378,6 +421,7 @@ var DnaPage = (function () {
     describe();
     for (var i = 0; i < keyButtons.length; i++) keyButtons[i].hidden = false;
     againButton.hidden = true;
+    if (saver) stage.classList.add('saver');
     layOut();
     var run = stats.runs;
     var lastError = '';

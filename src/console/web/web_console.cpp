@@ -3,9 +3,11 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "console/frame_clock.h"
+#include "console/saver_rule.h"
 #include "console/vga/built_in_font.h"
 #include "console/web/web_keys.h"
 #include "console/web/web_picture.h"
@@ -38,6 +40,10 @@ std::vector<PageKey> g_page_keys;
 char g_key_name[64];
 
 void PushPageKey(KeyText key) { g_page_keys.push_back({key, RealTimeConsole::NowNs()}); }
+
+// ?saver: the desktop's rule of what ends a saver, fed what the page sees.
+SaverRule g_saver;
+bool g_saver_ended = false;
 
 // The console of this run, for the page's questions about the screen.
 const Screen* g_screen = nullptr;
@@ -72,6 +78,22 @@ EMSCRIPTEN_KEEPALIVE int dnasaver_key_down(unsigned modifiers) {
 // The buttons under the picture: a character, as its key gives it.
 EMSCRIPTEN_KEEPALIVE void dnasaver_button(int character) {
   PushPageKey(KeyText::Char(static_cast<unsigned char>(character)));
+}
+// ?saver: an event the page saw, by the page's number for its kind (x and y for a
+// motion, in CSS pixels); whether the saver ends on it. The show then ends as at
+// Escape, at its next look at the keys.
+EMSCRIPTEN_KEEPALIVE int dnasaver_saver_event(int kind, int x, int y) {
+  constexpr SaverEvent::Kind kKinds[] = {SaverEvent::Kind::kKey,         SaverEvent::Kind::kButton,
+                                         SaverEvent::Kind::kTouch,       SaverEvent::Kind::kMotion,
+                                         SaverEvent::Kind::kWindowShown, SaverEvent::Kind::kFocusGained,
+                                         SaverEvent::Kind::kFocusLost};
+  if (kind < 0 || kind >= static_cast<int>(std::size(kKinds))) return g_saver_ended ? 1 : 0;
+  SaverEvent event;
+  event.kind = kKinds[kind];
+  event.x = x;
+  event.y = y;
+  g_saver_ended = g_saver.Ends(event);
+  return g_saver_ended ? 1 : 0;
 }
 // The key of the menu entry drawn at a cell (row and column from 1), while the screen
 // shows the menu; 0 anywhere else.
@@ -121,6 +143,10 @@ std::int64_t WebConsole::CurrentTick() {
 }
 
 void WebConsole::ReadInput() {
+  if (g_saver_ended) {
+    CloseSpeaker();
+    throw ProgramEnd{0};
+  }
   for (const PageKey& key : g_page_keys) {
     keys().Push(key.key);
     KeyRead(key.at_ns);
