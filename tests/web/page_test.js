@@ -591,10 +591,11 @@ async function accessibility(browser, url) {
   const buttons = nodes.filter((n) => n.role === 'button').map((n) => n.name);
   const status = nodes.some((n) => n.role === 'status');
   await page.keyboard.press('b');
+  await page.keyboard.press('c');  // the menu took B: this one is dropped
   await page.waitForFunction(() => /^Running/.test(document.getElementById('screen').getAttribute('aria-label')),
                              { timeout: 9000 }).catch(() => {});
   const running = picture(await tree());
-  check('the picture is named for the intro, the menu and its six choices, then the show',
+  check('the picture is named for the intro, the menu and its six choices, then the show the menu took',
         /intro/.test(intro) && /menu/.test(menu) && ['fast', 'random', 'sound', 'full names', 'slow', 'Quentarbloom']
           .every((w) => menu.includes(w)) && /^Running: show B/.test(running),
         `"${intro}", "${menu}", "${running}"`);

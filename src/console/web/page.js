@@ -199,8 +199,9 @@ var DnaPage = (function () {
     phase = shown ? 'menu' : phase === 'menu' ? 'show' : phase;
     describe();
   }
+  // The menu takes the first letter from A to F it is given (or the address's).
   function choose(key) {
-    if (phase !== 'show' && /^[a-f]$/i.test(key)) chosen = key.toUpperCase();
+    if (chosen === '' && phase !== 'show' && /^[a-f]$/i.test(key)) chosen = key.toUpperCase();
   }
 
   // ------------------------------------------------------------ keys and buttons
@@ -337,6 +338,7 @@ var DnaPage = (function () {
   if (saver) {
     stage.classList.add('saver');
     window.addEventListener('keydown', function (event) {
+      if (stats.ended) return;  // the keys are the page's again, to start again
       event.preventDefault();
       event.stopImmediatePropagation();
       saverEvent(SAVER.key);
