@@ -1,8 +1,11 @@
 // What the web page costs, in headless Chromium, served from 127.0.0.1: the size of
 // its script and program, compressed as a web server sends them; the time from
 // navigation start to the intro's first frame on the canvas; show A's frame rate;
-// and the CPU of all Chromium's processes in show A, less the same page idle at the
-// menu, beside the terminal program's own in show A (in tmux) in the same run.
+// the CPU of all Chromium's processes in show A and in show D, beside two pages of
+// the benchmark's own in the same browser: one that draws nothing, and one that puts
+// a constant 720x400 picture on a canvas like the page's 60 times a second (the
+// floor for a picture that changes every frame); the page in a hidden tab; and the
+// terminal program's own CPU in show A (in tmux) in the same run.
 //
 //   node web_figures.js SITE DNASAVER
 'use strict';
@@ -52,6 +55,28 @@ function gzipSize(file) {
   return zlib.gzipSync(fs.readFileSync(file), { level: 9 }).length;
 }
 
+// The benchmark's own pages: the canvas as the page shows it at 1024x768, black, and
+// either left alone or given the same 720x400 picture at most 60 times a second.
+function referencePage(putting) {
+  return `<!doctype html><html><body style="margin:0;background:#000">
+<canvas id="c" width="720" height="400" style="display:block;margin:auto;width:917px;height:688px;image-rendering:pixelated"></canvas>
+<script>
+const context = document.getElementById('c').getContext('2d', { alpha: false });
+const image = new ImageData(720, 400);
+for (let i = 0; i < image.data.length; i += 4) image.data.set([0, 170, 170, 255], i);
+let due = 0;
+function frame(time) {
+  if (time >= due - 1) {
+    due = time + 1000 / 60;
+    context.putImageData(image, 0, 0);
+  }
+  requestAnimationFrame(frame);
+}
+${putting ? 'requestAnimationFrame(frame);' : ''}
+</script></body></html>`;
+}
+const REFERENCES = { '/blank.html': referencePage(false), '/constant.html': referencePage(true) };
+
 async function page(browser, url) {
   const context = await browser.createBrowserContext();
   const p = await context.newPage();
@@ -85,7 +110,12 @@ async function terminalShowA() {
   console.log(`script and program:            ${(raw / 1000).toFixed(1)} kB, ${(compressed / 1000).toFixed(1)} kB gzip -9` +
               ` (script ${(gzipSize(js) / 1000).toFixed(1)} kB, program ${(gzipSize(wasm) / 1000).toFixed(1)} kB)`);
 
-  const server = await serve(site);
+  const server = await serve(site, (name, response) => {
+    if (!(name in REFERENCES)) return false;
+    response.writeHead(200, { 'Content-Type': 'text/html', 'Cache-Control': 'no-store' });
+    response.end(REFERENCES[name]);
+    return true;
+  });
   const browser = await launch();
   try {
     const firsts = [];
@@ -100,22 +130,47 @@ async function terminalShowA() {
                 ` ${firsts[0].toFixed(0)} to ${firsts[6].toFixed(0)})`);
 
     const browserPid = browser.process().pid;
-    const menu = await page(browser, server.url);
-    await sleep(7000);  // at the menu, waiting for a key
-    const idle = await cpuShare(browserPid, 5);
-    await menu.browserContext().close();
+    const SECONDS = 8;
+    // CPU over SECONDS with only `url`'s page open, once it has run `settle` ms.
+    const measure = async (url, settle) => {
+      const p = await page(browser, url);
+      await sleep(settle);
+      const count = () => p.evaluate(() => (window.dnasaverStats ? window.dnasaverStats.frames : 0));
+      const frames0 = await count();
+      const t0 = Date.now();
+      const cpu = await cpuShare(browserPid, SECONDS);
+      const fps = (await count() - frames0) / ((Date.now() - t0) / 1000);
+      await p.browserContext().close();
+      return { cpu, fps };
+    };
+    const blank = await measure(`${server.url}blank.html`, 2000);
+    const constant = await measure(`${server.url}constant.html`, 2000);
+    const menu = await measure(server.url, 7000);  // at the menu, waiting for a key
+    const a = await measure(`${server.url}?show=A`, 16000);  // the intro, the hold and the opening
+    const d = await measure(`${server.url}?show=D`, 16000);
+    // Show A in a tab that a blank tab in front hides, beside that blank tab alone.
+    const behind = await page(browser, `${server.url}?show=A`);
+    await sleep(16000);
+    await behind.browserContext().newPage();
+    await sleep(2000);
+    const hidden = await cpuShare(browserPid, SECONDS);
+    await behind.browserContext().close();
+    const alone = await page(browser, 'about:blank');
+    await sleep(2000);
+    const blankTab = await cpuShare(browserPid, SECONDS);
+    await alone.browserContext().close();
 
-    const a = await page(browser, `${server.url}?show=A`);
-    await sleep(16000);  // the intro, the hold and the opening
-    const frames0 = await a.evaluate(() => window.dnasaverStats.frames);
-    const t0 = Date.now();
-    const busy = await cpuShare(browserPid, 5);
-    const frames = await a.evaluate(() => window.dnasaverStats.frames) - frames0;
-    const fps = frames / ((Date.now() - t0) / 1000);
-    await a.browserContext().close();
-    console.log(`show A:                        ${fps.toFixed(1)} frames a second`);
-    console.log(`Chromium, all processes:       ${(100 * idle).toFixed(1)} % of a core at the menu, ` +
-                `${(100 * busy).toFixed(1)} % in show A: show A costs ${(100 * (busy - idle)).toFixed(1)} % of a core`);
+    const pc = (x) => `${(100 * x).toFixed(1)} %`;
+    const times = (x) => `${(x / constant.cpu).toFixed(2)} times the constant picture`;
+    console.log(`frames a second:               show A ${a.fps.toFixed(1)}, show D ${d.fps.toFixed(1)}`);
+    console.log(`Chromium, all processes, ${SECONDS} s each with one page open, in % of a core:`);
+    console.log(`  a page that draws nothing:   ${pc(blank.cpu)}`);
+    console.log(`  a constant 720x400 picture:  ${pc(constant.cpu)}, 60 times a second`);
+    console.log(`  the page at the menu:        ${pc(menu.cpu)}`);
+    console.log(`  show A:                      ${pc(a.cpu)}: ${times(a.cpu)} (target: at most 1.1)`);
+    console.log(`  show D:                      ${pc(d.cpu)}: ${times(d.cpu)} (target: at most 0.8)`);
+    console.log(`  show A in a hidden tab:      ${pc(hidden)} with a blank tab in front, ${pc(blankTab)} for ` +
+                `that tab alone: ${pc(Math.max(0, hidden - blankTab))} for the hidden show (target: at most 0.5 %)`);
   } finally {
     await browser.close();
     server.close();

@@ -20,7 +20,7 @@ set(DNASAVER_WEB_GLYPHS ${dnasaver_font_source})
 
 set(DNASAVER_WEB_SOURCES
   src/console/screen.cpp src/console/console.cpp src/console/pc_clock.cpp src/console/random.cpp
-  src/console/timing.cpp src/console/pacer.cpp src/console/cp437.cpp
+  src/console/timing.cpp src/console/pacer.cpp src/console/cp437.cpp src/console/saver_rule.cpp
   src/show/intro_menu.cpp src/show/openings.cpp
   src/modes/letter_modes.cpp src/modes/name_modes.cpp src/modes/box_mode.cpp
   src/console/real_time_console.cpp src/console/monotonic_clock.cpp
@@ -34,11 +34,18 @@ file(GLOB DNASAVER_WEB_HEADERS CONFIGURE_DEPENDS
 list(TRANSFORM DNASAVER_WEB_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 
 set(DNASAVER_WEB_DIR ${CMAKE_CURRENT_BINARY_DIR}/web)
+# Beside the compiled program: the page, its service worker and manifest, the icons.
+set(DNASAVER_WEB_FILES src/console/web/index.html src/console/web/service-worker.js
+    src/console/web/manifest.webmanifest data/icons/dnasaver-48.png data/icons/dnasaver-192.png
+    data/icons/dnasaver-512.png)
+list(TRANSFORM DNASAVER_WEB_FILES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 # No emscripten ports (they download as they build); exceptions on, since the show
 # ends by throwing ProgramEnd; Asyncify, so that every wait yields to the browser.
 # emcc needs Debian's Node.js modules, whatever Node.js is first on the PATH.
 set(DNASAVER_WEB_FLAGS -std=c++20 -O2 -fexceptions -Wall -Wextra -Wpedantic
-    -sASYNCIFY "-sASYNCIFY_IMPORTS=[\"dnasaver_wait\"]" -sENVIRONMENT=web -sFILESYSTEM=0)
+    -sASYNCIFY "-sASYNCIFY_IMPORTS=[\"dnasaver_wait\"]" -sENVIRONMENT=web -sFILESYSTEM=0
+    # A factory, DnaSaver(), that makes a fresh instance of the program for each run.
+    -sMODULARIZE -sEXPORT_NAME=DnaSaver "-sEXPORTED_RUNTIME_METHODS=[\"stringToUTF8\"]")
 if(DNASAVER_WERROR)
   list(APPEND DNASAVER_WEB_FLAGS -Werror)
 endif()
@@ -48,12 +55,12 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs
           ${DNASAVER_EMXX} ${DNASAVER_WEB_FLAGS} -I${CMAKE_CURRENT_SOURCE_DIR}/src
           ${DNASAVER_WEB_SOURCES} ${DNASAVER_WEB_GLYPHS}
-          --pre-js ${CMAKE_CURRENT_SOURCE_DIR}/src/console/web/page.js
+          --extern-pre-js ${CMAKE_CURRENT_SOURCE_DIR}/src/console/web/page.js
+          --extern-post-js ${CMAKE_CURRENT_SOURCE_DIR}/src/console/web/start.js
           -o ${DNASAVER_WEB_DIR}/dnasaver.js
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/src/console/web/index.html
-          ${DNASAVER_WEB_DIR}/index.html
+  COMMAND ${CMAKE_COMMAND} -E copy ${DNASAVER_WEB_FILES} ${DNASAVER_WEB_DIR}
   DEPENDS ${DNASAVER_WEB_SOURCES} ${DNASAVER_WEB_HEADERS} ${DNASAVER_WEB_GLYPHS}
-          src/console/web/page.js src/console/web/index.html
+          src/console/web/page.js src/console/web/start.js ${DNASAVER_WEB_FILES}
   COMMENT "Compiling the web page with emscripten into ${DNASAVER_WEB_DIR}"
   VERBATIM)
 # Built on its own (scripts/web) or for the browser tests, not with the program.

@@ -155,10 +155,14 @@ int main(int argc, char** argv) {
     for (const Moment& moment : kMoments)
       failures += !WriteOrCheck(action, folder + "/" + moment.name + ".png",
                                 dnasaver::DrawScreen(ScreenAt(moment), font));
-    if (!icons.empty())
-      for (const int size : dnasaver::kIconSizes)
-        failures += !WriteOrCheck(action, icons + "/dnasaver-" + std::to_string(size) + ".png",
-                                  dnasaver::DrawIcon(size, font));
+    const auto icon = [&](int size) {
+      failures += !WriteOrCheck(action, icons + "/dnasaver-" + std::to_string(size) + ".png",
+                                dnasaver::DrawIcon(size, font));
+    };
+    if (!icons.empty()) {
+      for (const int size : dnasaver::kIconSizes) icon(size);
+      for (const int size : dnasaver::kWebIconSizes) icon(size);
+    }
     if (failures > 0 && action == "check")
       std::fprintf(stderr, "the pictures are out of date: cmake --build BUILD --target pictures\n");
     return failures > 0 ? 1 : 0;

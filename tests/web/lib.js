@@ -8,12 +8,15 @@ const os = require('os');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
 
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png',
+                '.webmanifest': 'application/manifest+json' };
 
-// A static server for `folder` on a free port of 127.0.0.1.
-function serve(folder) {
+// A static server for `folder` on a free port of 127.0.0.1. `answer`, when given, is
+// asked first with the path and the response: it answers itself when it returns true.
+function serve(folder, answer = () => false) {
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    if (answer(name, response)) return;
     const file = path.join(folder, name === '/' ? 'index.html' : path.normalize(name));
     if (!file.startsWith(folder) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
       response.writeHead(404);
@@ -26,7 +29,11 @@ function serve(folder) {
   });
   return new Promise((resolve) => {
     server.listen(0, '127.0.0.1', () => {
-      resolve({ url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() });
+      // Closed, it answers nothing more, not even on a connection kept open.
+      resolve({ url: `http://127.0.0.1:${server.address().port}/`, close: () => {
+        server.close();
+        server.closeAllConnections();
+      } });
     });
   });
 }
@@ -63,4 +70,4 @@ async function fixTimeOfDay(page) {
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-module.exports = { serve, launch, fixTimeOfDay, sleep };
+module.exports = { serve, launch, fixTimeOfDay, sleep, TYPES };

@@ -23,8 +23,10 @@ namespace {
 using dnasaver::Screen;
 using dnasaver::SimulatedConsole;
 
-// 12:34:56, as the test sets the page's clock.
+// 12:34:56, as the test sets the page's clock; 13:00:00, as it sets it again before
+// starting a second run in the same page.
 constexpr double kTimeOfDay = 45296.0;
+constexpr double kTimeOfDayAgain = 46800.0;
 constexpr int kBoxSeeds = 3;
 
 struct Stop {};
@@ -32,8 +34,9 @@ struct Stop {};
 // The screen at the start of the `nth` sleep (from 1) of a run with `preset`, or
 // at the first sleep whose screen holds `character` when it is not 0; the show starts
 // `ticks_late` ticks after the test's time of day.
-Screen AtSleep(char preset, int nth, unsigned char character = 0, int ticks_late = 0) {
-  SimulatedConsole console(kTimeOfDay + ticks_late * dnasaver::kTickSeconds);
+Screen AtSleep(char preset, int nth, unsigned char character = 0, int ticks_late = 0,
+               double time_of_day = kTimeOfDay) {
+  SimulatedConsole console(time_of_day + ticks_late * dnasaver::kTickSeconds);
   dnasaver::ShowState show(console);
   std::optional<Screen> seen;
   int sleeps = 0;
@@ -95,7 +98,9 @@ int main(int argc, char** argv) {
   // that reading can come a tick or two after the page set its clock going.
   for (int late = 0; late < kBoxSeeds; ++late)
     ok = ok && WritePicture(folder + "/box-f-" + std::to_string(late) + ".rgb",
-                            AtSleep('F', 0, 0xC9, late), font);
+                            AtSleep('F', 0, 0xC9, late), font) &&
+         WritePicture(folder + "/box-f-again-" + std::to_string(late) + ".rgb",
+                      AtSleep('F', 0, 0xC9, late, kTimeOfDayAgain), font);
 
   std::string glyphs;
   for (int c = 0; c < 256; ++c)

@@ -9,6 +9,8 @@ namespace dnasaver {
 
 // The sizes the desktop gets, in pixels a side.
 inline constexpr int kIconSizes[] = {48, 128};
+// The sizes the web page's manifest names, for a browser that installs it.
+inline constexpr int kWebIconSizes[] = {192, 512};
 
 // A square picture `size` pixels a side (at least 48): the cells at a whole number of
 // pixels each, centred on black.

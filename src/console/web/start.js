@@ -1,0 +1,2 @@
+// The first run starts as the page loads.
+DnaPage.start();
