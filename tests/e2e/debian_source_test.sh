@@ -14,7 +14,12 @@ WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 PARALLEL=${DNASAVER_PACKAGE_JOBS:-4}
 
-git -C "$SOURCE" rev-parse -q --verify HEAD >/dev/null || { echo "FAIL: $SOURCE is no git checkout"; exit 1; }
+# The orig tarball is made from the commit: a copy of the files alone (an unpacked
+# archive, say) has none, and the test is skipped there, saying so.
+if ! command -v git >/dev/null || ! git -C "$SOURCE" rev-parse -q --verify HEAD >/dev/null 2>&1; then
+  echo "skipped: $SOURCE is no git checkout (or git is missing), and the source package is made from a commit"
+  exit 77
+fi
 echo "the package of commit $(git -C "$SOURCE" rev-parse --short HEAD)"
 [ -z "$(git -C "$SOURCE" status --porcelain --untracked-files=no)" ] ||
   echo "note: uncommitted changes are not in it"
