@@ -39,3 +39,22 @@ status_of() {
   done
   echo "status=none"
 }
+# For the scripts that keep the children they start in `pids` (x_lib.sh, sway_lib.sh):
+# forget PID: a child that has been waited for.
+forget() {
+  local kept=() p
+  for p in "${pids[@]}"; do [ "$p" = "$1" ] || kept+=("$p"); done
+  pids=("${kept[@]}")
+}
+# ended PID SECONDS: sets status to the child's status once it has ended, or "running".
+ended() {
+  local deadline=$((SECONDS + $2))
+  status=running
+  while kill -0 "$1" 2>/dev/null; do
+    [ $SECONDS -ge "$deadline" ] && return
+    sleep 0.1
+  done
+  wait "$1"
+  status=$?
+  forget "$1"
+}

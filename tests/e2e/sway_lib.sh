@@ -24,24 +24,6 @@ cleanup() {
   rm -rf "$WORK"
 }
 trap cleanup EXIT
-# forget PID: a child that has been waited for.
-forget() {
-  local kept=() p
-  for p in "${pids[@]}"; do [ "$p" = "$1" ] || kept+=("$p"); done
-  pids=("${kept[@]}")
-}
-# ended PID SECONDS: sets status to the child's status once it has ended, or "running".
-ended() {
-  local deadline=$((SECONDS + $2))
-  status=running
-  while kill -0 "$1" 2>/dev/null; do
-    [ $SECONDS -ge "$deadline" ] && return
-    sleep 0.1
-  done
-  wait "$1"
-  status=$?
-  forget "$1"
-}
 
 # The user: root's own runs are refused; anyone else runs as themselves.
 if [ "$(id -u)" = 0 ]; then

@@ -13,24 +13,6 @@ WORK=$(mktemp -d)
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null; done; rm -rf "$WORK"; }
 trap cleanup EXIT
-# forget PID: a child that has been waited for.
-forget() {
-  local kept=() p
-  for p in "${pids[@]}"; do [ "$p" = "$1" ] || kept+=("$p"); done
-  pids=("${kept[@]}")
-}
-# ended PID SECONDS: sets status to the child's status once it has ended, or "running".
-ended() {
-  local deadline=$((SECONDS + $2))
-  status=running
-  while kill -0 "$1" 2>/dev/null; do
-    [ $SECONDS -ge "$deadline" ] && return
-    sleep 0.1
-  done
-  wait "$1"
-  status=$?
-  forget "$1"
-}
 # window_of SECONDS [PID]: the id of the program's window (PID's, when given), once
 # it is mapped. On a loaded machine a window may take seconds to appear.
 window_of() {
