@@ -1,7 +1,6 @@
 #include "console/window/saver_windows.h"
 
 #include "console/sdl/sdl_reason.h"
-#include "console/vga/vga_palette.h"
 
 namespace dnasaver {
 
@@ -30,16 +29,7 @@ bool MirrorWindow::Follow(std::string& why) {
       why = SdlReason(sdl_, "giving the window its pixels", sdl_.GetCurrentVideoDriver());
       return false;
     }
-    target.pixels = static_cast<std::uint8_t*>(surface_->pixels);
-    target.width = surface_->w;
-    target.height = surface_->h;
-    target.pitch = surface_->pitch;
-    target.bytes_per_pixel = surface_->format->BytesPerPixel;
-    for (std::size_t i = 0; i < kVgaPalette.size(); ++i) {
-      const Rgb& c = kVgaPalette[i];
-      target.palette[i] = sdl_.MapRGB(surface_->format, c.red, c.green, c.blue);
-    }
-    target.black = sdl_.MapRGB(surface_->format, 0, 0, 0);
+    target = SurfaceTarget(sdl_, *surface_);
   }
   picture_.SetTarget(target);  // drawn whole again
   stale_ = false;

@@ -325,18 +325,7 @@ bool WindowConsole::Impl::FollowSurface() {
   if (surface == nullptr) return false;  // asked again at the next frame
   surface_stale = false;
   window_changed = true;
-  PixelTarget target;
-  target.pixels = static_cast<std::uint8_t*>(surface->pixels);
-  target.width = surface->w;
-  target.height = surface->h;
-  target.pitch = surface->pitch;
-  target.bytes_per_pixel = surface->format->BytesPerPixel;
-  for (std::size_t i = 0; i < kVgaPalette.size(); ++i) {
-    const Rgb& colour = kVgaPalette[i];
-    target.palette[i] = sdl.MapRGB(surface->format, colour.red, colour.green, colour.blue);
-  }
-  target.black = sdl.MapRGB(surface->format, 0, 0, 0);
-  picture->SetTarget(target);
+  picture->SetTarget(SurfaceTarget(sdl, *surface));
   return true;
 }
 

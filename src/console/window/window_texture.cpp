@@ -5,6 +5,21 @@
 
 namespace dnasaver {
 
+PixelTarget SurfaceTarget(const SdlLibrary& sdl, const SDL_Surface& surface) {
+  PixelTarget target;
+  target.pixels = static_cast<std::uint8_t*>(surface.pixels);
+  target.width = surface.w;
+  target.height = surface.h;
+  target.pitch = surface.pitch;
+  target.bytes_per_pixel = surface.format->BytesPerPixel;
+  for (std::size_t i = 0; i < kVgaPalette.size(); ++i) {
+    const Rgb& colour = kVgaPalette[i];
+    target.palette[i] = sdl.MapRGB(surface.format, colour.red, colour.green, colour.blue);
+  }
+  target.black = sdl.MapRGB(surface.format, 0, 0, 0);
+  return target;
+}
+
 WindowTexture::~WindowTexture() {
   if (texture_ != nullptr) sdl_.DestroyTexture(texture_);
   if (renderer_ != nullptr) sdl_.DestroyRenderer(renderer_);

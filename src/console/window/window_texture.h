@@ -13,6 +13,10 @@
 
 namespace dnasaver {
 
+// The picture's target in SDL's own pixels of a window (where its driver has them), in
+// the surface's own format.
+PixelTarget SurfaceTarget(const SdlLibrary& sdl, const SDL_Surface& surface);
+
 class WindowTexture {
  public:
   WindowTexture(const SdlLibrary& sdl, SDL_Window* window) : sdl_(sdl), window_(window) {}
