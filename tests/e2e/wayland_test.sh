@@ -180,8 +180,19 @@ if [ "$PART" = saver ]; then
     # An output added while it runs gets its window, with the picture. (Sway 1.7 cannot
     # take a headless output away again, so a display removed is not tried here.)
     sway_msg create_output >/dev/null
-    if wait_for_windows 3 15 "$pid" && windows_of_program | grep -q "^HEADLESS-3 .* pid $pid$" \
-      && wait_for_picture HEADLESS-3 10; then
+    placed=false
+    wait_for_windows 3 15 "$pid" && windows_of_program | grep -q "^HEADLESS-3 .* pid $pid$" \
+      && placed=true
+    # Sway 1.7 with a pointer on its seat was seen, about one run in three, never to
+    # draw a headless output made while it runs: the window is on it, full screen, its
+    # frames committed and called back, and the output shows only the compositor's
+    # background until its configuration is applied again, which tells the program's
+    # windows nothing (no configure; the pointer leaves and enters where it was).
+    if $placed && ! wait_for_picture HEADLESS-3 3; then
+      sway_msg output HEADLESS-3 enable >/dev/null
+      echo "note: sway drew the new output once its configuration was applied again"
+    fi
+    if $placed && wait_for_picture HEADLESS-3 10; then
       pass "an output added gets a window with the picture: $(grep -c . <<<"$(windows_of_program)") windows"
     else
       fail "no window on the added output: $(windows_of_program); $picture"
