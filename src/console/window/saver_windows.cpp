@@ -1,5 +1,7 @@
 #include "console/window/saver_windows.h"
 
+#include <algorithm>
+
 #include "console/sdl/sdl_reason.h"
 
 namespace dnasaver {
@@ -52,6 +54,23 @@ bool MirrorWindow::Show(const Screen& screen, BlinkPhase phase, std::string& why
   }
   whole_ = false;
   return true;
+}
+
+SaverWindowPlan PlanSaverWindows(int displays, int first_display,
+                                 const std::vector<int>& other_displays) {
+  displays = std::max(displays, 1);
+  std::vector<bool> covered(static_cast<std::size_t>(displays), false);
+  auto claim = [&](int at) {
+    if (at < 0 || at >= displays || covered[static_cast<std::size_t>(at)]) return false;
+    covered[static_cast<std::size_t>(at)] = true;
+    return true;
+  };
+  SaverWindowPlan plan;
+  claim(first_display);
+  for (const int at : other_displays) plan.keep.push_back(claim(at));
+  for (int i = 0; i < displays; ++i)
+    if (!covered[static_cast<std::size_t>(i)]) plan.open.push_back(i);
+  return plan;
 }
 
 bool SaverInput::Ends(const SDL_Event& event) {

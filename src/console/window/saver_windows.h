@@ -51,6 +51,17 @@ class MirrorWindow {
   std::vector<SDL_Rect> rects_;
 };
 
+// Which of a saver's windows stay, and which displays get one more, from the display
+// each is on now (-1 where SDL cannot tell): the first window stays wherever the
+// desktop has put it; one more on a display already covered, or on none, goes (its
+// display was removed and the desktop moved it); each display left bare gets one.
+struct SaverWindowPlan {
+  std::vector<bool> keep;  // for each of the windows beyond the first
+  std::vector<int> open;   // the displays that get a new window, in order
+};
+SaverWindowPlan PlanSaverWindows(int displays, int first_display,
+                                 const std::vector<int>& other_displays);
+
 // The saver's reading of SDL's events: what its rule is told, and whether it ends.
 class SaverInput {
  public:

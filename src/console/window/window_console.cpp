@@ -292,18 +292,15 @@ void WindowConsole::Impl::OpenMirror(int display) {
 // One saver window on each display: a display added gets one, and the window of one
 // removed, which the desktop has moved onto another, goes.
 void WindowConsole::Impl::FollowDisplays() {
-  const int displays = std::max(sdl.GetNumVideoDisplays(), 1);
-  std::vector<bool> covered(static_cast<std::size_t>(displays), false);
-  auto claim = [&](SDL_Window* w) {
-    const int at = sdl.GetWindowDisplayIndex(w);
-    if (at < 0 || at >= displays || covered[static_cast<std::size_t>(at)]) return false;
-    covered[static_cast<std::size_t>(at)] = true;
-    return true;
-  };
-  claim(window);
-  std::erase_if(mirrors, [&](const auto& mirror) { return !claim(mirror->window()); });
-  for (int i = 0; i < displays; ++i)
-    if (!covered[static_cast<std::size_t>(i)]) OpenMirror(i);
+  std::vector<int> at;
+  for (const auto& mirror : mirrors) at.push_back(sdl.GetWindowDisplayIndex(mirror->window()));
+  const SaverWindowPlan plan =
+      PlanSaverWindows(sdl.GetNumVideoDisplays(), sdl.GetWindowDisplayIndex(window), at);
+  std::vector<std::unique_ptr<MirrorWindow>> kept;
+  for (std::size_t i = 0; i < mirrors.size(); ++i)
+    if (plan.keep[i]) kept.push_back(std::move(mirrors[i]));
+  mirrors = std::move(kept);  // the others' windows close
+  for (const int display : plan.open) OpenMirror(display);
   window_changed = true;
 }
 
