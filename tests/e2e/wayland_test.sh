@@ -231,6 +231,40 @@ if [ "$PART" = saver ]; then
   else
     fail "not two windows within 15 s: $(windows_of_program); stderr: $(cat "$WORK/err")"
   fi
+  # The focus moving between its own windows does not end it; passing to another
+  # program's window does. The headless seat has no keyboard, and so no focus, of its
+  # own: a wtype that types nothing and waits is the seat's keyboard meanwhile. (No
+  # other wtype before it in this run: each gives the focused window a focus gain and
+  # loss.)
+  start --saver
+  saver=$pid
+  if wait_for_windows 2 15 "$saver" && wait_for_picture HEADLESS-2 15; then
+    exec_as_user wtype -s 60000 '' &
+    keyboard=$!
+    pids+=("$keyboard")
+    sleep 1
+    kill -0 "$saver" 2>/dev/null && pass "a keyboard coming, and the focus with it, does not end it" \
+      || fail "ended by the keyboard's coming: status $(wait "$saver"; echo $?)"
+    sway_msg focus output HEADLESS-2 >/dev/null
+    sleep 1
+    kill -0 "$saver" 2>/dev/null && pass "the focus moving to its window on the other output does not end it" \
+      || fail "ended by the focus moving to its own window: status $(wait "$saver"; echo $?)"
+    start --window
+    other=$pid
+    if wait_for_windows 1 15 "$other"; then
+      sway_msg "[pid=$other] focus" >/dev/null
+      ended "$saver" 10
+      [ "$status" = 0 ] && pass "the focus passing to another program's window ends it: status 0" \
+        || fail "after the focus went to another window: $status"
+    else
+      fail "the other program's window did not open: $(cat "$WORK/err")"
+    fi
+    kill -TERM "$other" "$keyboard" 2>/dev/null
+    ended "$other" 10
+    ended "$keyboard" 10
+  else
+    fail "no windows for the focus: $(cat "$WORK/err")"
+  fi
   start --saver --show b
   if wait_for_windows 2 15 "$pid"; then
     kill -TERM "$pid"
