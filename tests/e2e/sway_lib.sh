@@ -48,7 +48,8 @@ exec_as_user() {
 PROGRAM="$WORK/dnasaver"
 
 # start_sway: the compositor, once it answers; sets WAYLAND and SWAYSOCK. No borders,
-# no gaps, no bar: a tiled window is its output.
+# no gaps, no bar: a tiled window is its output. No XWayland, unless XWAYLAND=force
+# (then DISPLAY names it once sway is up).
 start_sway() {
   cat >"$RUN/config" <<'CONFIG'
 default_border none
@@ -58,6 +59,7 @@ focus_follows_mouse no
 xwayland disable
 exec env >"$XDG_RUNTIME_DIR/environment"
 CONFIG
+  [ -n "${XWAYLAND:-}" ] && echo "xwayland $XWAYLAND" >>"$RUN/config"
   env -i PATH=/usr/bin:/bin LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$RUN" WLR_BACKENDS=headless \
     WLR_RENDERER=pixman WLR_HEADLESS_OUTPUTS=2 WLR_LIBINPUT_NO_DEVICES=1 \
     "${RUN_AS[@]}" sway -c "$RUN/config" >"$WORK/sway.log" 2>&1 &

@@ -2,7 +2,7 @@
 # End-to-end checks of dnasaver's window under a real Wayland compositor with no X
 # server: a headless sway with two outputs, run as an unprivileged user. grim takes
 # the screenshots, picture_helper compares them with the model, wtype types.
-# Usage: wayland_test.sh window|saver PATH_TO_DNASAVER PATH_TO_PICTURE_HELPER [PATH_TO_POINTER_HELPER]
+# Usage: wayland_test.sh window|saver|xwayland PATH_TO_DNASAVER PATH_TO_PICTURE_HELPER [PATH_TO_POINTER_HELPER]
 set -u
 PART=$1
 DNASAVER=$(realpath "$2")
@@ -13,6 +13,10 @@ source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/sway_lib.sh"
 cp "$DNASAVER" "$PROGRAM"
 chmod 755 "$PROGRAM"
+if [ "$PART" = xwayland ]; then
+  command -v Xwayland >/dev/null || { echo "skipped: no Xwayland"; exit 77; }
+  XWAYLAND=force
+fi
 start_sway
 # The saver's part only: the compositor draws the pointer's cursor into the screenshots
 # of a window that does not hide it.
@@ -154,6 +158,42 @@ if [ "$PART" = window ]; then
   else
     fail "no GL: status $status, stderr '$(cat "$WORK/err")'"
   fi
+fi
+
+if [ "$PART" = xwayland ]; then
+  # A Wayland desktop with XWayland: DISPLAY and WAYLAND_DISPLAY both set. The window
+  # opens through XWayland unless SDL_VIDEODRIVER says wayland; the picture is the
+  # model's either way.
+  x_display=$(sed -n 's/^DISPLAY=//p' "$RUN/environment")
+  [ -n "$x_display" ] || fail "sway named no X display for XWayland"
+  for driver in "" wayland; do
+    USER_VARIABLES="DISPLAY=$x_display${driver:+ SDL_VIDEODRIVER=$driver}" start --window
+    name=${driver:-default}
+    expected=$([ "$driver" = wayland ] && echo xdg_shell || echo xwayland)
+    if wait_for_windows 1 15 "$pid"; then
+      shell=$(sway_msg -t get_tree -r | python3 -c '
+import json, sys
+def walk(node):
+    if node.get("pid") == int(sys.argv[1]):
+        print(node.get("shell"))
+    for child in node.get("nodes", []) + node.get("floating_nodes", []):
+        walk(child)
+walk(json.load(sys.stdin))' "$pid")
+      [ "$shell" = "$expected" ] && pass "$name driver: the window is $shell's" \
+        || fail "$name driver: the window is ${shell:-nobody}'s, not $expected's"
+      if wait_for_intro HEADLESS-1 "xwayland-$name" 15; then
+        pass "$name driver: the intro's picture is the model's: $verdict"
+      else
+        fail "$name driver: not the model's intro: $verdict; stderr: $(cat "$WORK/err")"
+      fi
+      keep "xwayland-$name"
+    else
+      fail "$name driver: no window within 15 s: $(cat "$WORK/err")"
+    fi
+    kill -TERM "$pid"
+    ended "$pid" 10
+    [ "$status" = 143 ] && pass "$name driver: SIGTERM: status 143" || fail "$name driver: SIGTERM: $status"
+  done
 fi
 
 if [ "$PART" = saver ]; then
