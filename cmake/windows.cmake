@@ -53,6 +53,7 @@ set_target_properties(dnasaver_scr PROPERTIES OUTPUT_NAME dnasaver SUFFIX .scr)
 target_include_directories(dnasaver_scr PRIVATE src)
 target_link_libraries(dnasaver_scr PRIVATE dnasaver_win32 comctl32 shell32)
 target_link_options(dnasaver_scr PRIVATE -s)  # no symbols: the program stays small
+include(cmake/windows_packages.cmake)
 
 if(DNASAVER_TESTS)
   # Each test program runs under Wine, in a Wine prefix of the build folder's own.
