@@ -19,8 +19,15 @@ endif()
 add_executable(intro_model tests/windows/intro_model.cpp)
 target_link_libraries(intro_model PRIVATE dnasaver_core dnasaver_vga dnasaver_built_in_font)
 add_test(NAME windows_under_wine
-         COMMAND ${CMAKE_CTEST_COMMAND} --test-dir ${dnasaver_windows_build} --output-on-failure)
+         COMMAND ${CMAKE_CTEST_COMMAND} --test-dir ${dnasaver_windows_build} --output-on-failure
+                 -E ^windows_installer$)
 set_tests_properties(windows_under_wine PROPERTIES TIMEOUT 900 RESOURCE_LOCK wine)
+# The installer's test on its own, in a Wine prefix of its own; a Windows build that
+# made no installer (no makensis) fails it.
+add_test(NAME windows_installer
+         COMMAND ${CMAKE_CTEST_COMMAND} --test-dir ${dnasaver_windows_build} --output-on-failure
+                 --no-tests=error -R ^windows_installer$)
+set_tests_properties(windows_installer PROPERTIES TIMEOUT 900 RESOURCE_LOCK wine)
 find_program(XVFB_RUN_PROGRAM xvfb-run)
 add_test(NAME windows_saver_end_to_end
          COMMAND ${XVFB_RUN_PROGRAM} -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset"
