@@ -14,7 +14,8 @@ if(DNASAVER_MAKENSIS)
   set(DNASAVER_INSTALLER ${CMAKE_BINARY_DIR}/dnasaver-setup.exe)
   configure_file(data/windows/dnasaver.nsi.in ${CMAKE_BINARY_DIR}/dnasaver.nsi @ONLY)
   add_custom_command(OUTPUT ${DNASAVER_INSTALLER}
-                     COMMAND ${DNASAVER_MAKENSIS} -V2 -INPUTCHARSET UTF8 ${CMAKE_BINARY_DIR}/dnasaver.nsi
+                     COMMAND ${DNASAVER_MAKENSIS} -V2 $<$<BOOL:${DNASAVER_WERROR}>:-WX> -INPUTCHARSET UTF8
+                             ${CMAKE_BINARY_DIR}/dnasaver.nsi
                      DEPENDS dnasaver_scr ${CMAKE_BINARY_DIR}/dnasaver.nsi ${DNASAVER_LICENSE_TEXT}
                              ${DNASAVER_ICON}
                      COMMENT "Making the installer, dnasaver-setup.exe")
