@@ -16,5 +16,5 @@ for file in "$@"; do
   touch -d "@$epoch" "$stage/$(basename "$file")"
 done
 rm -f "$out.part"
-(cd "$stage" && LC_ALL=C ls | TZ=UTC zip -X -D -q -9 "$out.part" -@)
+(cd "$stage" && printf '%s\n' * | LC_ALL=C sort | TZ=UTC zip -X -D -q -9 "$out.part" -@)
 mv "$out.part" "$out"

@@ -8,8 +8,8 @@
 #   installer_test.sh DNASAVER_SCR INSTALLER ZIP WINE_PREFIX VERSION
 set -uo pipefail
 scr="$1" installer="$2" zip="$3" version="$5"
-export WINEPREFIX="$(realpath -m "$4")"
-export WINEARCH=win64 WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG="${WINEDEBUG:--all}"
+WINEPREFIX="$(realpath -m "$4")"
+export WINEPREFIX WINEARCH=win64 WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG="${WINEDEBUG:--all}"
 failures=0
 pass() { echo "PASS: $*"; }
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -124,7 +124,7 @@ check "the .zip holds LICENSE.txt, README.txt and dnasaver.scr, sorted (it holds
   test "$entries" = "LICENSE.txt README.txt dnasaver.scr "
 check "the .zip's dnasaver.scr is the one built" cmp -s "$scr" <(unzip -p "$zip" dnasaver.scr)
 times="$(unzip -Z -T "$zip" | awk '$1 ~ /^-/ { print $7 }' | sort -u)"
-check "the .zip's entries all have one time ($(echo $times))" test "$(wc -l <<< "$times")" -eq 1
+check "the .zip's entries all have one time (${times//$'\n'/ })" test "$(wc -l <<< "$times")" -eq 1
 readme="$(unzip -p "$zip" README.txt)"
 check "the read-me is for version $version" grep -qF "dnasaver $version" <<< "$readme"
 check "the read-me says to right-click and Install" grep -qiF "right-click it and choose Install" <<< "$readme"
