@@ -52,6 +52,7 @@ wine reg add "$settings_key" /v Show /t REG_SZ /d D /f > /dev/null 2>&1
 wine reg add "$settings_key" /v Tones /t REG_DWORD /d 1 /f > /dev/null 2>&1
 wine reg add "$desktop_key" /v SCRNSAVE.EXE /t REG_SZ /d 'C:\WINDOWS\system32\dnasaver.scr' /f > /dev/null 2>&1
 [ "$(reg_value "$settings_key" Show)" = "REG_SZ D" ] || fail "the settings key could not be written beforehand"
+[ -n "$(reg_value "$desktop_key" SCRNSAVE.EXE)" ] || fail "the chosen screensaver could not be written beforehand"
 
 run "$installer" /S
 check "dnasaver.scr is in the 64-bit system folder, as built" cmp -s "$scr" "$system32/dnasaver.scr"
