@@ -75,6 +75,8 @@ DrawingStrings StringsFromTerminfo(ColourDepth depth, bool utf8) {
   s.hide_cursor = String("civis");
   s.show_cursor = String("cnorm");
   s.clear = String("clear");
+  s.scroll_region = Raw("csr");
+  s.scroll_forward = String("ind");
   s.colours = depth != ColourDepth::kNone;
   for (int pc = 0; pc < 16; ++pc) {
     const auto i = static_cast<std::size_t>(pc);
@@ -301,9 +303,60 @@ void FrameBuilder::TooSmall(std::string& out) {
   }
 }
 
+void FrameBuilder::ScrollIfShifted(const Screen& screen, std::string& out) {
+  if (s_.scroll_region.empty() || s_.scroll_forward.empty()) return;
+  // The rows a scroll brings in are blank on the background in force where the
+  // terminal erases in colour, else on its own: they are then written whole, which
+  // only the picture's own cells can be, not a margin beside them.
+  const bool black_comes_in = !s_.colours || s_.erases_in_colour;
+  if (!black_comes_in && (layout_.left != 0 || width_ != kColumns)) return;
+  using Row = std::array<Cell, kColumns>;
+  std::array<Row, kScrollRows> want;
+  for (int row = 0; row < kScrollRows; ++row)
+    for (int column = 0; column < kColumns; ++column)
+      want[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] =
+          Shown(screen.At(row + 1, column + 1));
+  const auto rows_kept = [&](int by) {
+    int kept = 0;
+    for (int row = 0; row + by < kScrollRows; ++row)
+      kept += want[static_cast<std::size_t>(row)] == shown_[static_cast<std::size_t>(row + by)];
+    return kept;
+  };
+  const int unmoved = rows_kept(0);
+  if (unmoved == kScrollRows) return;
+  int by = 0;
+  int kept = unmoved;
+  for (int k = 1; k < kScrollRows; ++k) {
+    const int rows = rows_kept(k);
+    if (rows > kept) {
+      by = k;
+      kept = rows;
+    }
+  }
+  // A scroll costs about what a row of letters does.
+  if (by == 0 || kept < unmoved + 2) return;
+  if (s_.colours && !PenFits(kBlackBlank)) UsePen(kBlackBlank, out);
+  const int top = layout_.top;
+  const int bottom = layout_.top + kScrollRows - 1;
+  out += Expand(s_.scroll_region, top, bottom);
+  Address(bottom, 0, out);
+  for (int i = 0; i < by; ++i) out += s_.scroll_forward;
+  out += Expand(s_.scroll_region, 0, height_ - 1);
+  cursor_ = {};  // setting the region moves it
+  for (int row = 0; row < kScrollRows; ++row) {
+    Row& shown = shown_[static_cast<std::size_t>(row)];
+    if (row + by < kScrollRows) {
+      shown = shown_[static_cast<std::size_t>(row + by)];
+    } else {
+      shown.fill(black_comes_in ? kBlackBlank : kUnknown);
+    }
+  }
+}
+
 void FrameBuilder::Draw(const Screen& screen, std::string& out) {
   if (fresh_) Start(out);
   if (!layout_.fits) return;
+  ScrollIfShifted(screen, out);
   for (int row = 0; row < layout_.rows; ++row) {
     const int y = layout_.top + row;
     auto& shown = shown_[static_cast<std::size_t>(row)];

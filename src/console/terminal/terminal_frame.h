@@ -41,6 +41,8 @@ struct DrawingStrings {
   std::string hide_cursor;
   std::string show_cursor;
   std::string clear;
+  std::string scroll_region;   // unexpanded: top row, bottom row
+  std::string scroll_forward;  // at the region's bottom row: its rows move up one
   std::string enable_line_drawing;
   std::string line_drawing_on;
   std::string line_drawing_off;
@@ -97,6 +99,10 @@ class FrameBuilder {
   };
 
   void Start(std::string& out);
+  // Where the screen's rows moved up since the last frame, as a scrolling show's do,
+  // has the terminal move the rows it shows the same way, so that only what is new
+  // need be written.
+  void ScrollIfShifted(const Screen& screen, std::string& out);
   void PaintMargin(std::string& out);
   void TooSmall(std::string& out);
   // Makes y, x where the next character written goes; every caller writes one next.

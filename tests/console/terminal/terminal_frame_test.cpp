@@ -41,10 +41,16 @@ class Emulator {
     bool line_drawing = false;
   };
 
-  Emulator(int height, int width) : height_(height), width_(width), cells_(Index(height, 0)) {}
+  // `erases_in_colour`: clears and scrolls leave the background in force (bce), else
+  // the terminal's own.
+  Emulator(int height, int width, bool erases_in_colour = true)
+      : height_(height), width_(width), erases_in_colour_(erases_in_colour), cells_(Index(height, 0)) {}
 
   const Cell& At(int y, int x) const { return cells_[Index(y, x)]; }
+  // Scrolls the frames never ask for, and those asked for: between setting a
+  // scrolling region and setting it back.
   int Scrolls() const { return scrolls_; }
+  int RegionScrolls() const { return region_scrolls_; }
 
   void Feed(const std::string& bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
@@ -73,15 +79,20 @@ class Emulator {
 
  private:
   std::size_t Index(int y, int x) const { return static_cast<std::size_t>(y * width_ + x); }
+  Cell Erased() const { return Cell{U' ', "", erases_in_colour_ ? pen_.background : ""}; }
 
+  // A line feed on the scrolling region's bottom row moves the region's rows up; a
+  // new row comes in blank.
   void LineFeed() {
-    if (y_ + 1 < height_) {
-      ++y_;
+    if (y_ != bottom_) {
+      if (y_ + 1 < height_) ++y_;
       return;
     }
-    cells_.erase(cells_.begin(), cells_.begin() + width_);
-    cells_.resize(Index(height_, 0), Cell{U' ', "", pen_.background});
-    ++scrolls_;
+    cells_.erase(cells_.begin() + static_cast<std::ptrdiff_t>(Index(top_, 0)),
+                 cells_.begin() + static_cast<std::ptrdiff_t>(Index(top_ + 1, 0)));
+    cells_.insert(cells_.begin() + static_cast<std::ptrdiff_t>(Index(bottom_, 0)),
+                  static_cast<std::size_t>(width_), Erased());
+    ++(asked_ ? region_scrolls_ : scrolls_);
   }
 
   void Print(char32_t code) {
@@ -148,9 +159,16 @@ class Emulator {
         break;
       case 'J':
         EXPECT_TRUE(y_ == 0 && x_ == 0) << "only whole-screen clears are made";
-        for (Cell& cell : cells_) cell = Cell{U' ', "", pen_.background};
+        for (Cell& cell : cells_) cell = Erased();
         break;
       case 'm': Sgr(numbers, separators); break;
+      case 'r':
+        top_ = at(0, 1) - 1;
+        bottom_ = at(1, height_) - 1;
+        EXPECT_TRUE(top_ >= 0 && top_ < bottom_ && bottom_ < height_) << "a bad scrolling region";
+        y_ = x_ = 0;
+        asked_ = !asked_;
+        break;
       case 'h':
       case 'l': break;  // modes: the cursor shown or hidden
       default: ADD_FAILURE() << "unexpected final byte " << final;
@@ -193,6 +211,7 @@ class Emulator {
 
   int height_;
   int width_;
+  bool erases_in_colour_;
   std::vector<Cell> cells_;
   int y_ = 0;
   int x_ = 0;
@@ -201,6 +220,10 @@ class Emulator {
   bool g0_line_drawing_ = false;
   bool g1_line_drawing_ = false;
   int scrolls_ = 0;
+  int region_scrolls_ = 0;
+  bool asked_ = false;  // a region was set, and not yet set back
+  int top_ = 0;  // the scrolling region's rows
+  int bottom_ = height_ - 1;
 };
 
 // The colour the emulator records for a PC colour on a terminal of that depth.
@@ -324,6 +347,67 @@ TEST_P(Frames, EveryFrameShowsTheModelExactly) {
     terminal.Feed(out);
     if (height >= kRows) ExpectShows(terminal, screen, builder.CurrentLayout(), 40);
     EXPECT_EQ(terminal.Scrolls(), height >= kRows ? 0 : 1);
+  }
+}
+
+// A show that scrolls, as the letter stream does: the terminal's rows are moved up
+// rather than written again, and the picture stays exact, margins and row 25 too.
+// Where a scroll would bring in rows on the terminal's own background beside a
+// margin, the rows are written instead.
+TEST_P(Frames, ScrollingShowsMoveTheTerminalsRowsUp) {
+  for (const auto& [height, width] : {std::pair{25, 80}, std::pair{24, 80}, std::pair{30, 100}}) {
+    const auto run = [&](DrawingStrings strings, Emulator& terminal, Screen& screen) {
+      FrameBuilder builder(std::move(strings));
+      builder.Resize(height, width);
+      std::mt19937 random(height * 1000 + width);
+      std::size_t bytes = 0;
+      screen.Locate(25, 1);
+      screen.SetColour(14, 1);
+      screen.Put("row 25 stays");
+      for (int frame = 0; frame < 40; ++frame) {
+        screen.Locate(24, 1);
+        for (int line = 0, lines = 1 + static_cast<int>(random() % 5); line < lines; ++line) {
+          std::string text;
+          for (int c = 0, n = 10 + static_cast<int>(random() % 71); c < n; ++c) text += "ACGT"[random() % 4];
+          screen.SetColour(static_cast<int>(random() % 32), static_cast<int>(random() % 8));
+          screen.PutLine(text);
+        }
+        std::string out;
+        builder.Draw(screen, out);
+        if (frame > 0) bytes += out.size();
+        terminal.Feed(out);
+        ExpectShows(terminal, screen, builder.CurrentLayout(), frame);
+        const Layout& layout = builder.CurrentLayout();
+        for (int y = 0; y < height; ++y) {
+          for (int x = 0; x < width; ++x) {
+            const bool picture = y >= layout.top && y < layout.top + layout.rows && x >= layout.left &&
+                                 x < layout.left + kColumns;
+            if (!picture && terminal.At(y, x).background != Expected(depth_, 0)) {
+              ADD_FAILURE() << "frame " << frame << ": the margin at " << y << ", " << x << " is on '"
+                            << terminal.At(y, x).background << "'";
+              return bytes;
+            }
+          }
+        }
+        EXPECT_EQ(terminal.Scrolls(), 0) << "frame " << frame << " scrolled the whole terminal";
+        if (HasFailure()) return bytes;
+      }
+      return bytes;
+    };
+    Screen scrolled, written;
+    Emulator terminal(height, width, strings_.erases_in_colour), plain(height, width, strings_.erases_in_colour);
+    DrawingStrings without = strings_;
+    without.scroll_region.clear();
+    const std::size_t bytes = run(strings_, terminal, scrolled);
+    const std::size_t plain_bytes = run(without, plain, written);
+    if (HasFailure()) return;
+    const bool may_scroll = !strings_.scroll_region.empty() &&
+                            (!strings_.colours || strings_.erases_in_colour || width == kColumns);
+    SCOPED_TRACE(std::to_string(height) + "x" + std::to_string(width));
+    EXPECT_EQ(terminal.RegionScrolls() > 0, may_scroll);
+    if (may_scroll) {
+      EXPECT_LT(bytes * 2, plain_bytes) << "scrolled " << bytes << ", written " << plain_bytes;
+    }
   }
 }
 
