@@ -35,3 +35,10 @@ add_test(NAME windows_preview_end_to_end
                  bash ${CMAKE_SOURCE_DIR}/tests/windows/preview_test.sh ${dnasaver_windows_build}/dnasaver.scr
                  ${dnasaver_windows_build}/tests/windows/preview_host.exe ${dnasaver_windows_build}/wine-prefix)
 set_tests_properties(windows_preview_end_to_end PROPERTIES TIMEOUT 600 RESOURCE_LOCK wine DEPENDS windows_under_wine)
+# Two monitors: Xinerama over two screens, without RandR, which Wine would ask first.
+add_test(NAME windows_monitors_end_to_end
+         COMMAND ${XVFB_RUN_PROGRAM} -a
+                 -s "+xinerama -extension RANDR -screen 0 800x600x24 -screen 1 1024x768x24 -nolisten tcp -noreset"
+                 bash ${CMAKE_SOURCE_DIR}/tests/windows/monitors_test.sh ${dnasaver_windows_build}/dnasaver.scr
+                 $<TARGET_FILE:intro_model> ${dnasaver_windows_build}/wine-prefix)
+set_tests_properties(windows_monitors_end_to_end PROPERTIES TIMEOUT 600 RESOURCE_LOCK wine DEPENDS windows_under_wine)
