@@ -31,7 +31,7 @@ add_test(NAME windows_saver_end_to_end
                  ${CMAKE_BINARY_DIR}/windows-shots)
 set_tests_properties(windows_saver_end_to_end PROPERTIES TIMEOUT 900 RESOURCE_LOCK wine DEPENDS windows_under_wine)
 add_test(NAME windows_preview_end_to_end
-         COMMAND ${XVFB_RUN_PROGRAM} -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset"
+         COMMAND ${XVFB_RUN_PROGRAM} -a -n 200 -s "-screen 0 1024x768x24 -nolisten tcp -noreset"
                  bash ${CMAKE_SOURCE_DIR}/tests/windows/preview_test.sh ${dnasaver_windows_build}/dnasaver.scr
                  ${dnasaver_windows_build}/tests/windows/preview_host.exe ${dnasaver_windows_build}/wine-prefix)
 set_tests_properties(windows_preview_end_to_end PROPERTIES TIMEOUT 600 RESOURCE_LOCK wine DEPENDS windows_under_wine)
@@ -43,7 +43,7 @@ add_test(NAME windows_monitors_end_to_end
                  $<TARGET_FILE:intro_model> ${dnasaver_windows_build}/wine-prefix)
 set_tests_properties(windows_monitors_end_to_end PROPERTIES TIMEOUT 600 RESOURCE_LOCK wine DEPENDS windows_under_wine)
 add_test(NAME windows_window_keys_end_to_end
-         COMMAND ${XVFB_RUN_PROGRAM} -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset"
+         COMMAND ${XVFB_RUN_PROGRAM} -a -n 200 -s "-screen 0 1024x768x24 -nolisten tcp -noreset"
                  bash ${CMAKE_SOURCE_DIR}/tests/windows/window_keys_test.sh ${dnasaver_windows_build}/dnasaver.scr
                  ${dnasaver_windows_build}/wine-prefix)
 set_tests_properties(windows_window_keys_end_to_end PROPERTIES TIMEOUT 600 RESOURCE_LOCK wine DEPENDS windows_under_wine)

@@ -95,6 +95,9 @@ int main(int argc, char** argv) {
     ++children;
   }
   std::printf("children: %d\n", children);
+  // Hidden first: Wine waits up to 2 s for a window manager to take a hidden window
+  // away, and with none here that wait is not the saver's.
+  ShowWindow(parent, SW_HIDE);
   const ULONGLONG gone_at = GetTickCount64();
   DestroyWindow(parent);
   if (!PumpUntilEnded(saver.hProcess, kEndWithinMs)) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # dnasaver.scr /p HWND under Wine on this X server: preview_host.exe makes a 152x112
 # parent and starts the preview in it; the saver's window must be its one child, of
-# the parent's whole client area, and destroying the parent must end the saver.
+# the parent's whole client area, and destroying the parent must end the saver
+# within 2 s.
 # Wine draws nothing on X for a child of another process's window (its device
 # context has no drawable there), so the preview's pixels cannot be looked at here.
 #   preview_test.sh DNASAVER_SCR PREVIEW_HOST WINE_PREFIX
@@ -42,8 +43,11 @@ if grep -qx 'child: 152x112+0+0, visible, of the saver' "$work/said" && grep -qx
 else
   fail "the saver's window is not the parent's one child of its size"
 fi
-if ms=$(sed -n 's/^the saver ended \([0-9]*\) ms after its parent went, status 0$/\1/p' "$work/said") && [ -n "$ms" ]; then
+ms=$(sed -n 's/^the saver ended \([0-9]*\) ms after its parent went, status 0$/\1/p' "$work/said")
+if [ -n "$ms" ] && [ "$ms" -le 2000 ]; then
   pass "the saver ended ${ms} ms after its parent went"
+elif [ -n "$ms" ]; then
+  fail "the saver took ${ms} ms to end after its parent went"
 else
   fail "the saver did not end with status 0 once its parent went"
 fi
