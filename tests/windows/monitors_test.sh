@@ -24,13 +24,18 @@ xdotool mousemove 300 300
 started_at=$(date +%s)
 bash "$here/wine.sh" "$prefix" "$scr" /s > "$work/log" 2>&1 &
 pid=$!
+# The windows are opened one after the other: once the first is there, the other
+# has 2 s, not the whole wait for Wine's start (up to 180 s on a loaded machine).
 declare -A window
-for _ in $(seq 1 900); do
+first_seen=
+for i in $(seq 1 900); do
   for size in $sizes; do
     window[$size]=$(xwininfo -root -tree 2>/dev/null | awk -v size="$size+0+0" \
       '$2 == "\"dnasaver\":" && index($0, size) { print $1; exit }')
+    [ -n "${window[$size]}" ] && [ -z "$first_seen" ] && first_seen=$i
   done
   [ -n "${window[800x600]}" ] && [ -n "${window[1024x768]}" ] && break
+  [ -n "$first_seen" ] && [ $((i - first_seen)) -ge 10 ] && break
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.2
 done
