@@ -7,17 +7,7 @@
 set -uo pipefail
 scr="$1" model="$2" prefix="$3"
 here="$(cd "$(dirname "$0")" && pwd)"
-work="$(mktemp -d)"
-failures=0
-pass() { echo "PASS: $*"; }
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pid=
-finish() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  WINEPREFIX="$prefix" wineserver -k 2>/dev/null
-  rm -rf "$work"
-}
-trap finish EXIT
+source "$here/lib.sh"
 sizes="800x600 1024x768"
 
 xdotool mousemove 300 300
@@ -82,5 +72,4 @@ left=$(xwininfo -root -tree 2>/dev/null | grep -c '"dnasaver": ("dnasaver.scr"')
 [ "$left" -eq 0 ] && pass "no window left" || fail "$left windows left"
 pid=
 
-[ "$failures" -eq 0 ] || { echo "$failures failed"; exit 1; }
-echo "all passed"
+verdict

@@ -9,11 +9,7 @@
 set -uo pipefail
 scr="$1" host="$2" prefix="$3"
 here="$(cd "$(dirname "$0")" && pwd)"
-work="$(mktemp -d)"
-trap 'WINEPREFIX="$prefix" wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
-failures=0
-pass() { echo "PASS: $*"; }
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$here/lib.sh"
 windows_path() { local path; path=$(realpath -m "$1"); echo "Z:${path//\//\\}"; }
 
 bash "$here/wine.sh" "$prefix" "$host" "$(windows_path "$scr")" "$(windows_path "$work/go")" \
@@ -51,5 +47,4 @@ elif [ -n "$ms" ]; then
 else
   fail "the saver did not end with status 0 once its parent went"
 fi
-[ "$failures" -eq 0 ] || { echo "$failures failed"; exit 1; }
-echo "all passed"
+verdict

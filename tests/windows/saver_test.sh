@@ -9,21 +9,7 @@
 set -uo pipefail
 scr="$1" model="$2" marks="$3" prefix="$4" shots="$5"
 here="$(cd "$(dirname "$0")" && pwd)"
-work="$(mktemp -d)"
-failures=0
-pass() { echo "PASS: $*"; }
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pid=
-stop() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; fi
-  pid=
-}
-finish() {
-  stop
-  WINEPREFIX="$prefix" wineserver -k 2>/dev/null
-  rm -rf "$work"
-}
-trap finish EXIT
+source "$here/lib.sh"
 mkdir -p "$shots"
 read -r screen_w screen_h < <(xdpyinfo 2>/dev/null | awk '/dimensions:/ { split($2, s, "x"); print s[1], s[2] }')
 
@@ -171,5 +157,4 @@ fi
 stop
 wine_reg delete 'HKCU\Software\dnasaver' /f > /dev/null
 
-[ "$failures" -eq 0 ] || { echo "$failures failed"; exit 1; }
-echo "all passed"
+verdict

@@ -7,17 +7,7 @@
 set -uo pipefail
 scr="$1" prefix="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
-work="$(mktemp -d)"
-failures=0
-pass() { echo "PASS: $*"; }
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pid=
-finish() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  WINEPREFIX="$prefix" wineserver -k 2>/dev/null
-  rm -rf "$work"
-}
-trap finish EXIT
+source "$here/lib.sh"
 read -r screen_w screen_h < <(xdpyinfo 2>/dev/null | awk '/dimensions:/ { split($2, s, "x"); print s[1], s[2] }')
 # The window's size and place as X has them: WIDTHxHEIGHT+X+Y.
 geometry() { xwininfo -id "$window" 2>/dev/null | awk '/-geometry/ { print $2 }'; }
@@ -71,5 +61,4 @@ else
   fail "Ctrl+C did not end it"
 fi
 
-[ "$failures" -eq 0 ] || { echo "$failures failed"; exit 1; }
-echo "all passed"
+verdict
