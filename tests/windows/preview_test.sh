@@ -3,7 +3,7 @@
 # parent and starts the preview in it; the saver's window must be its one child, of
 # the parent's whole client area, and destroying the parent must end the saver
 # within 2 s.
-# Wine draws nothing on X for a child of another process's window (its device
+# Wine 8 draws nothing on X for a child of another process's window (its device
 # context has no drawable there), so the preview's pixels cannot be looked at here.
 #   preview_test.sh DNASAVER_SCR PREVIEW_HOST WINE_PREFIX
 set -uo pipefail
