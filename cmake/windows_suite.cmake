@@ -18,6 +18,8 @@ if(NOT DNASAVER_TESTS)
 endif()
 add_executable(intro_model tests/windows/intro_model.cpp)
 target_link_libraries(intro_model PRIVATE dnasaver_core dnasaver_vga dnasaver_built_in_font)
+add_executable(shot_marks tests/windows/shot_marks.cpp)
+target_link_libraries(shot_marks PRIVATE dnasaver_vga)
 add_test(NAME windows_under_wine
          COMMAND ${CMAKE_CTEST_COMMAND} --test-dir ${dnasaver_windows_build} --output-on-failure
                  -E ^windows_installer$)
@@ -32,6 +34,23 @@ find_program(XVFB_RUN_PROGRAM xvfb-run)
 add_test(NAME windows_saver_end_to_end
          COMMAND ${XVFB_RUN_PROGRAM} -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset"
                  bash ${CMAKE_SOURCE_DIR}/tests/windows/saver_test.sh ${dnasaver_windows_build}/dnasaver.scr
-                 $<TARGET_FILE:intro_model> ${dnasaver_windows_build}/wine-prefix
+                 $<TARGET_FILE:intro_model> $<TARGET_FILE:shot_marks> ${dnasaver_windows_build}/wine-prefix
                  ${CMAKE_BINARY_DIR}/windows-shots)
 set_tests_properties(windows_saver_end_to_end PROPERTIES TIMEOUT 900 RESOURCE_LOCK wine DEPENDS windows_under_wine)
+add_test(NAME windows_preview_end_to_end
+         COMMAND ${XVFB_RUN_PROGRAM} -a -n 200 -s "-screen 0 1024x768x24 -nolisten tcp -noreset"
+                 bash ${CMAKE_SOURCE_DIR}/tests/windows/preview_test.sh ${dnasaver_windows_build}/dnasaver.scr
+                 ${dnasaver_windows_build}/tests/windows/preview_host.exe ${dnasaver_windows_build}/wine-prefix)
+set_tests_properties(windows_preview_end_to_end PROPERTIES TIMEOUT 600 RESOURCE_LOCK wine DEPENDS windows_under_wine)
+# Two monitors: Xinerama over two screens, without RandR, which Wine would ask first.
+add_test(NAME windows_monitors_end_to_end
+         COMMAND ${XVFB_RUN_PROGRAM} -a
+                 -s "+xinerama -extension RANDR -screen 0 800x600x24 -screen 1 1024x768x24 -nolisten tcp -noreset"
+                 bash ${CMAKE_SOURCE_DIR}/tests/windows/monitors_test.sh ${dnasaver_windows_build}/dnasaver.scr
+                 $<TARGET_FILE:intro_model> ${dnasaver_windows_build}/wine-prefix)
+set_tests_properties(windows_monitors_end_to_end PROPERTIES TIMEOUT 600 RESOURCE_LOCK wine DEPENDS windows_under_wine)
+add_test(NAME windows_window_keys_end_to_end
+         COMMAND ${XVFB_RUN_PROGRAM} -a -n 200 -s "-screen 0 1024x768x24 -nolisten tcp -noreset"
+                 bash ${CMAKE_SOURCE_DIR}/tests/windows/window_keys_test.sh ${dnasaver_windows_build}/dnasaver.scr
+                 ${dnasaver_windows_build}/wine-prefix)
+set_tests_properties(windows_window_keys_end_to_end PROPERTIES TIMEOUT 600 RESOURCE_LOCK wine DEPENDS windows_under_wine)

@@ -2,26 +2,14 @@
 # dnasaver.scr /s under Wine on this X server (xvfb-run's): its window covers the
 # screen, its intro is the model's pixel for pixel after the 4:3 scaling, and a key,
 # a click and a 50-pixel pointer motion each end it while a 1-pixel motion does not.
-# Then /c: show D chosen with the keys and OK is kept in the registry.
-#   saver_test.sh DNASAVER_SCR INTRO_MODEL WINE_PREFIX SHOTS_DIR
+# Then /c: show D chosen with the keys and OK is kept in the registry, and /s then
+# runs show D: its names in many colours, never show F's box (shot_marks tells them
+# apart, and is seen to find F's box in the first run).
+#   saver_test.sh DNASAVER_SCR INTRO_MODEL SHOT_MARKS WINE_PREFIX SHOTS_DIR
 set -uo pipefail
-scr="$1" model="$2" prefix="$3" shots="$4"
+scr="$1" model="$2" marks="$3" prefix="$4" shots="$5"
 here="$(cd "$(dirname "$0")" && pwd)"
-work="$(mktemp -d)"
-failures=0
-pass() { echo "PASS: $*"; }
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pid=
-stop() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; fi
-  pid=
-}
-finish() {
-  stop
-  WINEPREFIX="$prefix" wineserver -k 2>/dev/null
-  rm -rf "$work"
-}
-trap finish EXIT
+source "$here/lib.sh"
 mkdir -p "$shots"
 read -r screen_w screen_h < <(xdpyinfo 2>/dev/null | awk '/dimensions:/ { split($2, s, "x"); print s[1], s[2] }')
 
@@ -42,6 +30,28 @@ start() {
   done
   return 1
 }
+# Waits until the window shows the intro's title, whatever the rest of the picture.
+wait_for_intro() {
+  for _ in $(seq 1 600); do
+    xwd -silent -id "$window" > "$work/shot.xwd" 2>/dev/null &&
+      { "$model" "$work/shot.xwd" "$started_at" "$(date +%s)" > /dev/null; [ $? -ne 3 ]; } && return 0
+    sleep 0.2
+  done
+  return 1
+}
+# Shots of the window every 0.5 s for `seconds`, each one's marks a line of $work/marks.
+take_marks() {
+  : > "$work/marks"
+  for i in $(seq 1 $(($1 * 2))); do
+    xwd -silent -id "$window" > "$work/marks.xwd" 2>/dev/null && "$marks" "$work/marks.xwd" >> "$work/marks"
+    [ "$i" -eq 1 ] && cp "$work/marks.xwd" "$work/first-marks.xwd"
+    sleep 0.5
+  done
+}
+# The longest line in cells of the shots taken, and the most colours in one.
+longest_line() { sed -n 's/.*longest line \([0-9]*\).*/\1/p' "$work/marks" | sort -n | tail -1; }
+most_colours() { sed -n 's/^colours \([0-9]*\):.*/\1/p' "$work/marks" | sort -n | tail -1; }
+
 # Whether the saver ends within `seconds`.
 ends_within() {
   local seconds=$1
@@ -69,8 +79,11 @@ if start; then
     break
   done
   [ -n "$compared" ] || fail "no intro was seen"
-  sleep 6  # into show F, for the shot a person looks at
-  xwd -silent -id "$window" > "$shots/saver-show.xwd" 2>/dev/null
+  sleep 6  # into show F: its boxes over 10 s, one every 2 s (a black one now and then)
+  take_marks 10
+  cp "$work/first-marks.xwd" "$shots/saver-show.xwd"
+  line=$(longest_line)
+  if [ "${line:-0}" -ge 10 ]; then pass "show F's box seen: a line of $line cells"; else fail "no box of show F seen: $(cat "$work/marks")"; fi
   xdotool mousemove 401 300
   if ends_within 2; then fail "a 1-pixel motion ended it"; else pass "a 1-pixel motion did not end it"; fi
   xdotool mousemove 451 300
@@ -87,12 +100,7 @@ for how in key click; do
     stop
     continue
   fi
-  # Once it has drawn the intro's title, whatever the rest of the picture.
-  for _ in $(seq 1 600); do
-    xwd -silent -id "$window" > "$work/shot.xwd" 2>/dev/null &&
-      { "$model" "$work/shot.xwd" "$started_at" "$(date +%s)" > /dev/null; [ $? -ne 3 ]; } && break
-    sleep 0.2
-  done
+  wait_for_intro
   case $how in
     key) xdotool key a ;;
     click) xdotool click 1 ;;
@@ -126,11 +134,27 @@ if [ -n "$dialog" ]; then
   if ends_within 60; then pass "OK closed it (status $status)"; else fail "OK did not close it"; fi
   kept=$(wine_reg query 'HKCU\Software\dnasaver' /v Show)
   if echo "$kept" | grep -Eq 'Show +REG_SZ +D'; then pass "show D kept in the registry"; else fail "the registry holds: $kept"; fi
-  wine_reg delete 'HKCU\Software\dnasaver' /f > /dev/null
 else
   fail "/c opened no dialog: $(cat "$work/log")"
 fi
 stop
 
-[ "$failures" -eq 0 ] || { echo "$failures failed"; exit 1; }
-echo "all passed"
+# ------------------------------------------------------------ /s runs what /c kept
+if start && wait_for_intro; then
+  # The 5 s hold and the menu's second, then show D for 8 s.
+  sleep 7
+  take_marks 8
+  cp "$work/first-marks.xwd" "$shots/saver-show-d.xwd"
+  line=$(longest_line) colours=$(most_colours)
+  if [ "${line:-99}" -le 1 ] && [ "${colours:-0}" -ge 3 ]; then
+    pass "show D ran: up to $colours colours, no line over a cell"
+  else
+    fail "not show D: $(cat "$work/marks")"
+  fi
+else
+  fail "/s after /c showed no intro: $(cat "$work/log")"
+fi
+stop
+wine_reg delete 'HKCU\Software\dnasaver' /f > /dev/null
+
+verdict

@@ -69,6 +69,7 @@ struct Win32Console::Impl {
   FrameClock frames;
   SaverRule rule;
   bool ended = false;  // closed, or the saver's rule says the user is back
+  int end_status = 0;
   bool closed = false;
   bool full_screen = false;
   WINDOWPLACEMENT placement{};
@@ -195,6 +196,12 @@ LRESULT Win32Console::Impl::Message(HWND window, UINT message, WPARAM w, LPARAM 
       }
       break;
     case WM_CHAR:
+      // Ctrl+C ends the window as it ends a console program, whose status says so.
+      if (options.kind == Win32Options::Kind::kWindow && w == 3) {
+        end_status = static_cast<int>(STATUS_CONTROL_C_EXIT);
+        ended = true;
+        return 0;
+      }
       if (options.kind == Win32Options::Kind::kWindow && w > 0 && w < 128)
         Key(KeyText::Char(static_cast<unsigned char>(w)));
       return 0;
@@ -383,7 +390,7 @@ void Win32Console::Impl::Pump() {
   }
   if (options.kind == Win32Options::Kind::kPreview && !IsWindow(options.parent)) ended = true;
   // Thrown here, outside the window procedure: an exception must not cross Windows' frames.
-  if (ended) throw ProgramEnd{0};
+  if (ended) throw ProgramEnd{end_status};
 }
 
 Win32Console::Win32Console(const Win32Options& options) : impl_(std::make_unique<Impl>(*this)) {
