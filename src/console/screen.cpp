@@ -43,6 +43,7 @@ void Screen::LineEnd() {
     std::memmove(&cells_[0], &cells_[1], sizeof(cells_[0]) * (kScrollRows - 1));
     BlankRow(kScrollRows);
     row_ = kScrollRows;
+    ++scrolls_;
   }
   column_ = 1;
   ++version_;

@@ -49,6 +49,9 @@ class Screen {
 
   // Grows with every change, so a renderer can tell an unchanged picture at a glance.
   std::uint64_t Version() const { return version_; }
+  // How many times rows 1 to 24 have moved up, so that a renderer can move what it
+  // shows the same way.
+  std::uint64_t Scrolls() const { return scrolls_; }
 
   std::string RowText(int row) const;
   // The characters of all 25 rows, one line each, for test failure messages.
@@ -64,6 +67,7 @@ class Screen {
   std::uint8_t foreground_ = 7;
   std::uint8_t background_ = 0;
   std::uint64_t version_ = 0;
+  std::uint64_t scrolls_ = 0;
 };
 
 }  // namespace dnasaver

@@ -28,8 +28,10 @@ TEST(Screen, FullScrollingAreaFillsWithoutScrollAndTheNextLetterScrolls) {
   EXPECT_EQ(screen.RowText(24), Repeat('x', 80)) << screen.Dump();
   EXPECT_EQ(screen.CursorRow(), 24);
   EXPECT_EQ(screen.CursorColumn(), kPastEnd);
+  EXPECT_EQ(screen.Scrolls(), 0u);
 
   screen.Put("Z");
+  EXPECT_EQ(screen.Scrolls(), 1u);
   EXPECT_EQ(screen.RowText(1), Repeat('b', 80)) << "row 1 scrolled away\n" << screen.Dump();
   EXPECT_EQ(screen.RowText(23), Repeat('x', 80));
   EXPECT_EQ(screen.RowText(24), "Z" + Repeat(' ', 79));

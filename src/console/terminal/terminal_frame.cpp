@@ -304,6 +304,9 @@ void FrameBuilder::TooSmall(std::string& out) {
 }
 
 void FrameBuilder::ScrollIfShifted(const Screen& screen, std::string& out) {
+  const std::uint64_t scrolls = screen.Scrolls() - scrolls_seen_;
+  scrolls_seen_ = screen.Scrolls();
+  if (scrolls == 0 || scrolls >= kScrollRows) return;
   if (s_.scroll_region.empty() || s_.scroll_forward.empty()) return;
   // The rows a scroll brings in are blank on the background in force where the
   // terminal erases in colour, else on its own: they are then written whole, which
@@ -322,19 +325,9 @@ void FrameBuilder::ScrollIfShifted(const Screen& screen, std::string& out) {
       kept += want[static_cast<std::size_t>(row)] == shown_[static_cast<std::size_t>(row + by)];
     return kept;
   };
-  const int unmoved = rows_kept(0);
-  if (unmoved == kScrollRows) return;
-  int by = 0;
-  int kept = unmoved;
-  for (int k = 1; k < kScrollRows; ++k) {
-    const int rows = rows_kept(k);
-    if (rows > kept) {
-      by = k;
-      kept = rows;
-    }
-  }
-  // A scroll costs about what a row of letters does.
-  if (by == 0 || kept < unmoved + 2) return;
+  // Not where what was written since has made the rows moved mostly new anyway.
+  const int by = static_cast<int>(scrolls);
+  if (rows_kept(by) < rows_kept(0) + 2) return;
   if (s_.colours && !PenFits(kBlackBlank)) UsePen(kBlackBlank, out);
   const int top = layout_.top;
   const int bottom = layout_.top + kScrollRows - 1;

@@ -153,6 +153,7 @@ class FrameBuilder {
   bool fresh_ = true;
   Pen pen_;
   Cursor cursor_;
+  std::uint64_t scrolls_seen_ = 0;  // the screen's scrolls when the last frame went out
   // What the terminal shows of the picture, as Shown gives it; kUnknown where unsure.
   std::array<std::array<Cell, kColumns>, kRows> shown_{};
 };
