@@ -27,15 +27,31 @@ function check(name, ok, detail) {
 async function installReaders(page) {
   await page.evaluate((glyphBase64) => {
     // Through a canvas of the test's own, made for reading back, so that the page's
-    // canvas is only ever drawn to.
+    // canvas is only ever drawn to. The page's canvas has the screen's pixels: each
+    // VGA pixel is read at the middle of the block of them that shows it.
     const canvas = document.getElementById('screen');
     const copy = document.createElement('canvas');
-    copy.width = 720;
-    copy.height = 400;
     const context = copy.getContext('2d', { willReadFrequently: true });
     const read = () => {
+      const width = canvas.width, height = canvas.height;
+      if (copy.width !== width || copy.height !== height) {
+        copy.width = width;
+        copy.height = height;
+      }
       context.drawImage(canvas, 0, 0);
-      return context.getImageData(0, 0, 720, 400).data;
+      const shown = context.getImageData(0, 0, width, height).data;
+      const rgba = new Uint8ClampedArray(720 * 400 * 4);
+      for (let y = 0; y < 400; y++) {
+        const from = Math.floor((y + 0.5) * height / 400) * width;
+        for (let x = 0; x < 720; x++) {
+          const p = (from + Math.floor((x + 0.5) * width / 720)) * 4, q = (y * 720 + x) * 4;
+          rgba[q] = shown[p];
+          rgba[q + 1] = shown[p + 1];
+          rgba[q + 2] = shown[p + 2];
+          rgba[q + 3] = shown[p + 3];
+        }
+      }
+      return rgba;
     };
     // Pixels of the canvas that differ from an RGB picture.
     window.testDiffer = (rgb) => {
