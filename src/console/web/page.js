@@ -11,8 +11,8 @@ var DnaPage = (function () {
   var canvas = document.getElementById('screen');
   var context = canvas.getContext('2d', { alpha: false });
   // The picture at its own 720 by 400 pixels, off the page; the canvas on the page
-  // holds it at the screen's own pixels, scaled here. The browser's compositor
-  // scales a canvas at great cost, and copies one that needs no scaling cheaply.
+  // holds it at the screen's own pixels, scaled here: Chromium's compositor scales
+  // a canvas dearly, and copies one that needs no scaling cheaply.
   var vga = document.createElement('canvas');
   vga.width = WIDTH;
   vga.height = HEIGHT;
@@ -133,15 +133,16 @@ var DnaPage = (function () {
     }
     canvas.style.width = w + 'px';
     canvas.style.height = h + 'px';
-    // The canvas has as many pixels as the screen gives it; a new size clears it, and
-    // the picture goes back on at once.
+    // The canvas has as many pixels as the screen gives it; a new size clears it to
+    // black, and the picture, once there is one, goes back on at once (before the
+    // first frame that would only hold up the program's start).
     var pixelsAcross = Math.round(w * ratio), pixelsDown = Math.round(h * ratio);
     across = whole !== null ? whole.x : 0;
     down = whole !== null ? whole.y : 0;
     if (canvas.width !== pixelsAcross || canvas.height !== pixelsDown) {
       canvas.width = pixelsAcross;
       canvas.height = pixelsDown;
-      copyOut(0, 0, WIDTH, HEIGHT);
+      if (stats.frames > 0) copyOut(0, 0, WIDTH, HEIGHT);
     }
     canvas.style.left = Math.round((box.left + (width - w) / 2) * ratio) / ratio - box.left + 'px';
     canvas.style.top = Math.round((box.top + (height - h) / 2) * ratio) / ratio - box.top + 'px';
