@@ -27,15 +27,31 @@ function check(name, ok, detail) {
 async function installReaders(page) {
   await page.evaluate((glyphBase64) => {
     // Through a canvas of the test's own, made for reading back, so that the page's
-    // canvas is only ever drawn to.
+    // canvas is only ever drawn to. The page's canvas has the screen's pixels: each
+    // VGA pixel is read at the middle of the block of them that shows it.
     const canvas = document.getElementById('screen');
     const copy = document.createElement('canvas');
-    copy.width = 720;
-    copy.height = 400;
     const context = copy.getContext('2d', { willReadFrequently: true });
     const read = () => {
+      const width = canvas.width, height = canvas.height;
+      if (copy.width !== width || copy.height !== height) {
+        copy.width = width;
+        copy.height = height;
+      }
       context.drawImage(canvas, 0, 0);
-      return context.getImageData(0, 0, 720, 400).data;
+      const shown = context.getImageData(0, 0, width, height).data;
+      const rgba = new Uint8ClampedArray(720 * 400 * 4);
+      for (let y = 0; y < 400; y++) {
+        const from = Math.floor((y + 0.5) * height / 400) * width;
+        for (let x = 0; x < 720; x++) {
+          const p = (from + Math.floor((x + 0.5) * width / 720)) * 4, q = (y * 720 + x) * 4;
+          rgba[q] = shown[p];
+          rgba[q + 1] = shown[p + 1];
+          rgba[q + 2] = shown[p + 2];
+          rgba[q + 3] = shown[p + 3];
+        }
+      }
+      return rgba;
     };
     // Pixels of the canvas that differ from an RGB picture.
     window.testDiffer = (rgb) => {
@@ -445,6 +461,35 @@ async function keyboard(browser, url) {
   }));
 }
 
+// With the focus on the picture, the show's other keys reach it as they do with the
+// focus nowhere: each, pressed in the intro's five-second hold, ends the hold at once
+// (the menu then takes it and ignores it), and is kept from the browser; the focus
+// stays on the picture.
+async function pictureKeys(browser, url) {
+  const keys = ['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'Enter', 'Space'];
+  await Promise.all(keys.map(async (key) => {
+    const page = await openPage(browser);
+    await page.goto(url);
+    await installReaders(page);
+    const intro = await waitForPicture(page, 'intro.rgb', 5000);
+    await page.keyboard.press('Tab');
+    await page.evaluate(() => {
+      window.testKeys = [];
+      window.addEventListener('keydown', (event) => window.testKeys.push(event.defaultPrevented));
+    });
+    const pressed = Date.now();
+    await page.keyboard.press(key);
+    const menu = await waitForPicture(page, 'menu.rgb', 2500);
+    const after = Date.now() - pressed;
+    const seen = await page.evaluate(() => ({ focus: document.activeElement.id, kept: window.testKeys.join() }));
+    check(`${key} with the focus on the picture cuts the intro's hold short and is kept from the browser`,
+          intro === 0 && menu === 0 && after < 2500 && seen.focus === 'screen' && seen.kept === 'true',
+          `${intro} pixels from the intro, then ${menu} from the menu ${after} ms after the key; ` +
+          `focus on ${seen.focus}, kept ${seen.kept}`);
+    await page.browserContext().close();
+  }));
+}
+
 // "Start again" after the end: a new instance of the program, seeded from the time of
 // day as it starts (set to 13:00:00 meanwhile), whose first box is the model's from
 // that seed, not the first run's.
@@ -808,6 +853,7 @@ async function pointerHides(browser, url) {
     await Promise.all([fullScreen(browser, server.url), menuClick(browser, server.url),
                        keyboard(browser, server.url), startAgain(browser, server.url)]);
     await Promise.all([loadingAndFailures(browser), accessibility(browser, server.url)]);
+    await pictureKeys(browser, server.url);
     await Promise.all([smallScreens(browser, server.url), offline(browser)]);
     await Promise.all([equalPixels(browser, server.url), pointerHides(browser, server.url)]);
     await saverMode(browser, server.url);

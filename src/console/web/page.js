@@ -10,6 +10,14 @@ var DnaPage = (function () {
   var picture = document.getElementById('picture');
   var canvas = document.getElementById('screen');
   var context = canvas.getContext('2d', { alpha: false });
+  // The picture at its own 720 by 400 pixels, off the page; the canvas on the page
+  // holds it at the screen's own pixels, scaled here: Chromium's compositor scales
+  // a canvas dearly, and copies one that needs no scaling cheaply.
+  var vga = document.createElement('canvas');
+  vga.width = WIDTH;
+  vga.height = HEIGHT;
+  var vgaContext = vga.getContext('2d', { alpha: false });
+  var across = 1, down = 1;  // device pixels a VGA pixel, when whole numbers; else 0
   var status = document.getElementById('status');
   var keyButtons = document.querySelectorAll('#keys button[data-key]');
   var againButton = document.getElementById('again');
@@ -61,9 +69,21 @@ var DnaPage = (function () {
     frameDue = time - frameDue > FRAME_MS ? time + FRAME_MS : frameDue + FRAME_MS;
     putDirty();
   }
+  // The part of the picture from x0, y0 to x1, y1 onto the canvas: at whole-number
+  // scales just that part, each of its pixels a block of the canvas's; at others the
+  // whole picture, so that no edge of a part falls inside a device pixel.
+  function copyOut(x0, y0, x1, y1) {
+    context.imageSmoothingEnabled = false;
+    if (across > 0) {
+      context.drawImage(vga, x0, y0, x1 - x0, y1 - y0, x0 * across, y0 * down, (x1 - x0) * across, (y1 - y0) * down);
+    } else {
+      context.drawImage(vga, 0, 0, WIDTH, HEIGHT, 0, 0, canvas.width, canvas.height);
+    }
+  }
   function putDirty() {
     if (dirty === null) return;
-    context.putImageData(image, 0, 0, dirty.x0, dirty.y0, dirty.x1 - dirty.x0, dirty.y1 - dirty.y0);
+    vgaContext.putImageData(image, 0, 0, dirty.x0, dirty.y0, dirty.x1 - dirty.x0, dirty.y1 - dirty.y0);
+    copyOut(dirty.x0, dirty.y0, dirty.x1, dirty.y1);
     dirty = null;
     stats.frames++;
     if (stats.firstFrameMs < 0) stats.firstFrameMs = performance.now();
@@ -113,6 +133,17 @@ var DnaPage = (function () {
     }
     canvas.style.width = w + 'px';
     canvas.style.height = h + 'px';
+    // The canvas has as many pixels as the screen gives it; a new size clears it to
+    // black, and the picture, once there is one, goes back on at once (before the
+    // first frame that would only hold up the program's start).
+    var pixelsAcross = Math.round(w * ratio), pixelsDown = Math.round(h * ratio);
+    across = whole !== null ? whole.x : 0;
+    down = whole !== null ? whole.y : 0;
+    if (canvas.width !== pixelsAcross || canvas.height !== pixelsDown) {
+      canvas.width = pixelsAcross;
+      canvas.height = pixelsDown;
+      if (stats.frames > 0) copyOut(0, 0, WIDTH, HEIGHT);
+    }
     canvas.style.left = Math.round((box.left + (width - w) / 2) * ratio) / ratio - box.left + 'px';
     canvas.style.top = Math.round((box.top + (height - h) / 2) * ratio) / ratio - box.top + 'px';
     return { w: w, h: h };

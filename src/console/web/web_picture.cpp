@@ -1,11 +1,44 @@
 #include "console/web/web_picture.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace dnasaver {
 
+namespace {
+
+// A pixel as the canvas takes it, whatever the byte order of the machine.
+std::uint32_t CanvasPixel(const Rgb& colour) {
+  const std::uint8_t bytes[4] = {colour.red, colour.green, colour.blue, 255};
+  std::uint32_t pixel;
+  std::memcpy(&pixel, bytes, sizeof pixel);
+  return pixel;
+}
+
+}  // namespace
+
+// As DrawCell draws it, but straight into the canvas's pixels: a flat-out show
+// redraws most of the screen every frame, and the copy through RGB doubled the work.
+void WebPicture::DrawCellRgba(int row, int column, const Cell& cell, BlinkPhase phase) {
+  const bool blinking = cell.foreground >= 16;
+  const std::uint32_t background = CanvasPixel(kVgaPalette[cell.background & 15]);
+  const std::uint32_t foreground =
+      blinking && phase == BlinkPhase::kOff ? background : CanvasPixel(kVgaPalette[cell.foreground & 15]);
+  const VgaFont::Glyph& glyph = font_[cell.character];
+  const bool repeat = RepeatsEighthColumn(cell.character);
+  const std::size_t left = static_cast<std::size_t>(column - 1) * kCellWidth;
+  const std::size_t top = static_cast<std::size_t>(row - 1) * kCellHeight;
+  std::uint32_t line[kCellWidth];
+  for (std::size_t y = 0; y < kCellHeight; ++y) {
+    const unsigned bits = glyph[y];
+    for (int x = 0; x < 8; ++x) line[x] = (bits & (0x80u >> x)) != 0 ? foreground : background;
+    line[8] = repeat && (bits & 1u) != 0 ? foreground : background;
+    std::memcpy(&rgba_[((top + y) * kPictureWidth + left) * 4], line, sizeof line);
+  }
+}
+
 WebPicture::WebPicture(const VgaFont& font)
-    : font_(font), looks_(font), rgba_(static_cast<std::size_t>(kPictureWidth) * kPictureHeight * 4, 255) {}
+    : font_(font), looks_(font), rgba_(static_cast<std::size_t>(kPictureWidth) * kPictureHeight * 4, 0) {}
 
 PixelRect WebPicture::Update(const Screen& screen, BlinkPhase phase) {
   const bool new_phase = phase != phase_;
@@ -21,18 +54,7 @@ PixelRect WebPicture::Update(const Screen& screen, BlinkPhase phase) {
       const std::uint32_t look = looks_.Of(cell, phase);
       if (!fresh_ && drawn == look) continue;
       drawn = look;
-      DrawCell(rgb_, row, column, cell, font_, phase);
-      const int x0 = (column - 1) * kCellWidth, y0 = (row - 1) * kCellHeight;
-      for (int y = y0; y < y0 + kCellHeight; ++y) {
-        const std::size_t at = static_cast<std::size_t>(y) * kPictureWidth + static_cast<std::size_t>(x0);
-        const std::uint8_t* from = &rgb_.pixels[at * 3];
-        std::uint8_t* to = &rgba_[at * 4];
-        for (int x = 0; x < kCellWidth; ++x, from += 3, to += 4) {
-          to[0] = from[0];
-          to[1] = from[1];
-          to[2] = from[2];
-        }
-      }
+      DrawCellRgba(row, column, cell, phase);
       top = std::min(top, row);
       bottom = std::max(bottom, row);
       left = std::min(left, column);

@@ -31,9 +31,10 @@ class WebPicture {
   const std::uint8_t* Rgba() const { return rgba_.data(); }
 
  private:
+  void DrawCellRgba(int row, int column, const Cell& cell, BlinkPhase phase);
+
   const VgaFont& font_;
   CellLooks looks_;
-  RgbPicture rgb_{kPictureWidth, kPictureHeight};
   std::vector<std::uint8_t> rgba_;
   std::array<std::array<std::uint32_t, kColumns>, kRows> drawn_{};  // the looks drawn
   bool fresh_ = true;
