@@ -145,7 +145,7 @@ async function terminalShowA() {
     };
     const blank = await measure(`${server.url}blank.html`, 2000);
     const constant = await measure(`${server.url}constant.html`, 2000);
-    const menu = await measure(server.url, 7000);  // at the menu, waiting for a key
+    const menu = await measure(server.url, 16000);  // past the intro and its hold: at the menu, waiting for a key
     const a = await measure(`${server.url}?show=A`, 16000);  // the intro, the hold and the opening
     const d = await measure(`${server.url}?show=D`, 16000);
     // Show A in a tab that a blank tab in front hides, beside that blank tab alone.
