@@ -39,6 +39,11 @@ status_of() {
   done
   echo "status=none"
 }
+# running PID: whether the script's background job PID still runs, as the shell's own
+# table of jobs has it. The shell reaps an ended job at once, waited for or not, and
+# the suite starts processes fast enough for its number to be another's within
+# seconds: a signal sent to it then would end some other test.
+running() { [ -n "$1" ] && jobs -pr | grep -qx "$1"; }
 # For the scripts that keep the children they start in `pids` (x_lib.sh, sway_lib.sh):
 # forget PID: a child that has been waited for.
 forget() {
@@ -50,7 +55,7 @@ forget() {
 ended() {
   local deadline=$((SECONDS + $2))
   status=running
-  while kill -0 "$1" 2>/dev/null; do
+  while running "$1"; do
     [ $SECONDS -ge "$deadline" ] && return
     sleep 0.1
   done

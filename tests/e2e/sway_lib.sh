@@ -18,7 +18,7 @@ chmod 755 "$WORK"
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do
-    kill -KILL "$p" 2>/dev/null
+    running "$p" && kill -KILL "$p" 2>/dev/null
     wait "$p" 2>/dev/null  # reaped here, without the shell's word for it
   done
   rm -rf "$WORK"

@@ -8,10 +8,13 @@ unset WAYLAND_DISPLAY XSCREENSAVER_WINDOW SDL_VIDEODRIVER
 export SDL_AUDIODRIVER=dummy
 WORK=$(mktemp -d)
 
-# Only what the script started and has not yet waited for: once waited for, a
-# child's number may belong to somebody else's process.
+# Only what the script started and still runs: once ended, a child's number may
+# belong to somebody else's process.
 pids=()
-cleanup() { for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null; done; rm -rf "$WORK"; }
+cleanup() {
+  for p in "${pids[@]}"; do running "$p" && kill -KILL "$p" 2>/dev/null; done
+  rm -rf "$WORK"
+}
 trap cleanup EXIT
 # window_of SECONDS [PID]: the id of the program's window (PID's, when given), once
 # it is mapped. On a loaded machine a window may take seconds to appear.

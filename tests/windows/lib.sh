@@ -6,8 +6,14 @@ failures=0
 pass() { echo "PASS: $*"; }
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pid=
+# running PID: whether this script's background job PID is still running, as the
+# shell's own table of jobs has it. Once the shell has reaped a job its PID is free,
+# and the suite starts processes fast enough for it to be another's within seconds: a
+# signal sent to it then would end some other test.
+running() { [ -n "$1" ] && jobs -pr | grep -qx "$1"; }
 stop() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; fi
+  if running "$pid"; then kill "$pid" 2>/dev/null; fi
+  [ -n "$pid" ] && wait "$pid" 2>/dev/null
   pid=
 }
 finish() {

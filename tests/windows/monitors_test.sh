@@ -26,7 +26,7 @@ for i in $(seq 1 900); do
   done
   [ -n "${window[800x600]}" ] && [ -n "${window[1024x768]}" ] && break
   [ -n "$first_seen" ] && [ $((i - first_seen)) -ge 10 ] && break
-  kill -0 "$pid" 2>/dev/null || break
+  running "$pid" || break
   sleep 0.2
 done
 count=$(xwininfo -root -tree 2>/dev/null | grep -c '"dnasaver": ("dnasaver.scr"')
@@ -51,7 +51,7 @@ for _ in $(seq 1 300); do
     esac
   done
   [ -n "${verdict[800x600]:-}" ] && [ -n "${verdict[1024x768]:-}" ] && break
-  kill -0 "$pid" 2>/dev/null || break
+  running "$pid" || break
 done
 for size in $sizes; do
   case ${verdict[$size]:-} in
@@ -59,12 +59,12 @@ for size in $sizes; do
     *) fail "the $size window's intro: ${verdict[$size]:-none seen}" ;;
   esac
 done
-kill -0 "$pid" 2>/dev/null && pass "still running after the raises" || fail "it ended before a key"
+running "$pid" && pass "still running after the raises" || fail "it ended before a key"
 
 xdotool key a
 ended=
 for _ in $(seq 1 600); do
-  kill -0 "$pid" 2>/dev/null || { ended=yes; break; }
+  running "$pid" || { ended=yes; break; }
   sleep 0.1
 done
 [ -n "$ended" ] && pass "a key ended it" || fail "a key did not end it"

@@ -23,7 +23,7 @@ for _ in $(seq 1 900); do
     seen=yes
     break
   fi
-  kill -0 "$pid" 2>/dev/null || break
+  running "$pid" || break
   sleep 0.2
 done
 [ -n "$seen" ] || fail "the saver did not start: $(cat "$work/log")"

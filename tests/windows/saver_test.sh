@@ -25,7 +25,7 @@ start() {
     window=$(xwininfo -root -tree 2>/dev/null | awk -v size="${screen_w}x${screen_h}+0+0" \
       '$2 == "\"dnasaver\":" && index($0, size) { print $1; exit }')
     [ -n "$window" ] && return 0
-    kill -0 "$pid" 2>/dev/null || break
+    running "$pid" || break
     sleep 0.2
   done
   return 1
@@ -56,7 +56,7 @@ most_colours() { sed -n 's/^colours \([0-9]*\):.*/\1/p' "$work/marks" | sort -n 
 ends_within() {
   local seconds=$1
   for _ in $(seq 1 $((seconds * 10))); do
-    kill -0 "$pid" 2>/dev/null || { wait "$pid"; status=$?; pid=; return 0; }
+    running "$pid" || { wait "$pid"; status=$?; pid=; return 0; }
     sleep 0.1
   done
   return 1

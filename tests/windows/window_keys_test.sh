@@ -27,7 +27,7 @@ window=
 for _ in $(seq 1 900); do
   window=$(xwininfo -root -tree 2>/dev/null | awk '$2 == "\"dnasaver\":" && !/ 1x1\+/ { print $1; exit }')
   [ -n "$window" ] && break
-  kill -0 "$pid" 2>/dev/null || break
+  running "$pid" || break
   sleep 0.2
 done
 if [ -z "$window" ]; then
@@ -44,12 +44,12 @@ if wait_geometry "${screen_w}x${screen_h}+0+0"; then pass "Alt+Enter: the whole 
 sleep 0.5
 xdotool key alt+Return
 if wait_geometry "$before"; then pass "Alt+Enter again: back to $before"; else fail "Alt+Enter again: $(geometry), not $before"; fi
-kill -0 "$pid" 2>/dev/null && pass "still running after Alt+Enter" || fail "Alt+Enter ended it"
+running "$pid" && pass "still running after Alt+Enter" || fail "Alt+Enter ended it"
 
 xdotool key ctrl+c
 ended=
 for _ in $(seq 1 100); do
-  kill -0 "$pid" 2>/dev/null || { ended=yes; break; }
+  running "$pid" || { ended=yes; break; }
   sleep 0.1
 done
 if [ -n "$ended" ]; then
