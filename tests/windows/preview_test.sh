@@ -5,6 +5,10 @@
 # within 2 s.
 # Wine 8 draws nothing on X for a child of another process's window (its device
 # context has no drawable there), so the preview's pixels cannot be looked at here.
+# Nor can they be printed: Wine 8 sends no WM_PRINT or WM_PRINTCLIENT to another
+# process (a device context cannot be packed into a message), and PrintWindow says it
+# succeeded all the same, leaving the bitmap as it was. The window's answer to a print
+# is tested in one process, by tests/console/win32/win32_console_test.cpp.
 #   preview_test.sh DNASAVER_SCR PREVIEW_HOST WINE_PREFIX
 set -uo pipefail
 scr="$1" host="$2" prefix="$3"

@@ -86,7 +86,10 @@ struct Win32Console::Impl {
   void Open(const Win32Options& options);
   HWND MakeWindow(DWORD style, DWORD ex_style, RECT area, HWND parent);
   void Follow(Surface& surface);
-  void Show(Surface& surface, HDC dc, bool whole);
+  // What Show puts: the picture's changes since the last time, or all of it, on the
+  // window (its changes taken with it) or into another device context (left waiting).
+  enum class Bands { kChanges, kWhole, kCopy };
+  void Show(Surface& surface, HDC dc, Bands bands);
   void Render(std::int64_t now);
   void Pump();
   void Key(KeyText key) {
@@ -124,11 +127,21 @@ LRESULT Win32Console::Impl::Message(HWND window, UINT message, WPARAM w, LPARAM 
       if (surface != nullptr && surface->picture) {
         Follow(*surface);
         surface->picture->Update(owner.screen(), BlinkPhaseAt(NowNs() - owner.StartNs()));
-        Show(*surface, dc, true);
+        Show(*surface, dc, Bands::kWhole);
       }
       EndPaint(window, &paint);
       return 0;
     }
+    case WM_PRINTCLIENT:
+      // The picture into someone else's device context (PrintWindow, thumbnails; WM_PRINT
+      // comes here through DefWindowProc). The window's own changes stay waiting for it.
+      if (surface != nullptr && surface->picture) {
+        Follow(*surface);
+        if (surface->picture->Update(owner.screen(), BlinkPhaseAt(NowNs() - owner.StartNs())))
+          frame_waiting = true;
+        Show(*surface, reinterpret_cast<HDC>(w), Bands::kCopy);
+      }
+      return 0;
     case WM_ERASEBKGND: return 1;  // the picture covers all of it, bars included
     case WM_SETCURSOR:
       if (Saver() && LOWORD(l) == HTCLIENT) {
@@ -318,10 +331,10 @@ void Win32Console::Impl::Follow(Surface& surface) {
   surface.picture->SetTarget(target);
 }
 
-void Win32Console::Impl::Show(Surface& surface, HDC dc, bool whole) {
+void Win32Console::Impl::Show(Surface& surface, HDC dc, Bands bands) {
   if (surface.pixels.empty()) return;
-  surface.picture->TakeChanges(changes);
-  if (whole) changes.assign(1, {0, 0, surface.width, surface.height});
+  if (bands != Bands::kCopy) surface.picture->TakeChanges(changes);
+  if (bands != Bands::kChanges) changes.assign(1, {0, 0, surface.width, surface.height});
   // Each change as a band of whole rows of its own, top row first, put 1:1: no
   // stretching by GDI, whatever the source coordinates of a bottom-up DIB would mean.
   BITMAPINFO info{};
@@ -350,7 +363,7 @@ void Win32Console::Impl::Render(std::int64_t now) {
   for (Surface& surface : surfaces) {
     if (surface.window == nullptr) continue;
     HDC dc = GetDC(surface.window);
-    Show(surface, dc, false);
+    Show(surface, dc, Bands::kChanges);
     ReleaseDC(surface.window, dc);
   }
   GdiFlush();
