@@ -34,6 +34,12 @@ start() {
   pid=$!
   pids+=("$pid")
 }
+# ends_by_sigterm NAME: SIGTERM ends the program started last, with status 143.
+ends_by_sigterm() {
+  kill -TERM "$pid"
+  ended "$pid" 10
+  [ "$status" = 143 ] && pass "$1: SIGTERM: status 143" || fail "$1: SIGTERM: $status"
+}
 # colours_on OUTPUT: the output's pixel count per VGA colour.
 colours_on() { shot "$1" "$WORK/shot.ppm" && "$HELPER" colours "$WORK/shot.ppm"; }
 shows() { grep -q "^colour $2 " <<<"$1"; }
@@ -132,9 +138,7 @@ if [ "$PART" = window ]; then
         fail "d not taken: still the menu: $picture"
       fi
     fi
-    kill -TERM "$pid"
-    ended "$pid" 10
-    [ "$status" = 143 ] && pass "scale $scale: SIGTERM: status 143" || fail "scale $scale: SIGTERM: $status"
+    ends_by_sigterm "scale $scale"
     grep -q . "$WORK/err" && fail "scale $scale: stderr: $(cat "$WORK/err")"
   done
   sway_msg output HEADLESS-1 scale 1 >/dev/null
@@ -146,9 +150,7 @@ if [ "$PART" = window ]; then
   else
     fail "--fullscreen: $verdict; stderr: $(cat "$WORK/err")"
   fi
-  kill -TERM "$pid"
-  ended "$pid" 10
-  [ "$status" = 143 ] && pass "--fullscreen: SIGTERM: status 143" || fail "--fullscreen: SIGTERM: $status"
+  ends_by_sigterm --fullscreen
 
   # No GL to be had (no EGL vendor library): the window cannot be drawn, and says why.
   USER_VARIABLES=__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent start --window
@@ -190,9 +192,7 @@ walk(json.load(sys.stdin))' "$pid")
     else
       fail "$name driver: no window within 15 s: $(cat "$WORK/err")"
     fi
-    kill -TERM "$pid"
-    ended "$pid" 10
-    [ "$status" = 143 ] && pass "$name driver: SIGTERM: status 143" || fail "$name driver: SIGTERM: $status"
+    ends_by_sigterm "$name driver"
   done
 fi
 
