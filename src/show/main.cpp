@@ -24,6 +24,7 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: dnasaver [--show X] [--window | --fullscreen | --window-id ID | --root | --saver]\n"
+    "                [-fps | -no-fps] [-display NAME]\n"
     "       dnasaver --help | --version\n";
 
 // Whether what was printed reached standard output; says why not on stderr.
