@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "console/terminal/terminal_console.h"
+#include "x_server.h"
 
 namespace {
 
@@ -442,31 +443,6 @@ int SideBySide(const char* path, const char* landed, int rounds) {
 
 // ---------------------------------------------------------------- in xterm
 
-// The X server of DISPLAY: the process named Xvfb (or X, Xorg) with the display's
-// name among its arguments.
-pid_t XServerOfDisplay() {
-  const char* display = std::getenv("DISPLAY");
-  if (display == nullptr || std::strchr(display, ':') == nullptr) return -1;
-  std::string name = std::strchr(display, ':');
-  if (const auto dot = name.find('.'); dot != std::string::npos) name.resize(dot);
-  pid_t found = -1;
-  DIR* proc = opendir("/proc");
-  if (proc == nullptr) return -1;
-  while (const dirent* entry = readdir(proc)) {
-    const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
-    if (pid <= 0) continue;
-    std::ifstream file("/proc/" + std::to_string(pid) + "/cmdline");
-    std::vector<std::string> args;
-    for (std::string arg; std::getline(file, arg, '\0');) args.push_back(arg);
-    if (args.empty()) continue;
-    const std::string program = args[0].substr(args[0].rfind('/') + 1);
-    if (program != "Xvfb" && program != "Xorg" && program != "X") continue;
-    if (std::find(args.begin() + 1, args.end(), name) != args.end()) found = pid;
-  }
-  closedir(proc);
-  return found;
-}
-
 // An xterm of 80x25 running one command, and the command's own process.
 class Xterm {
  public:
@@ -542,7 +518,8 @@ XtermSample MeasureXterm(const Xterm& xterm, pid_t server, double seconds) {
 // LANDED, against cmatrix at its nearest frame rate (-u 2, about 49 frames a
 // second): the program's, xterm's and the X server's CPU, and the three together.
 int InXterm(const char* path, const char* landed, int rounds) {
-  const pid_t server = XServerOfDisplay();
+  const char* display = std::getenv("DISPLAY");
+  const pid_t server = display == nullptr ? 0 : XServerOf(display);
   if (server <= 0) {
     std::fprintf(stderr, "terminal_figures: no X server for DISPLAY (run it under xvfb-run)\n");
     return 1;

@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include "x_server.h"
+
 namespace {
 
 double Now() {
@@ -144,31 +146,6 @@ void Print(const char* what, const std::vector<double>& values, const char* unit
               unit, *target != '\0' ? "   target " : "", target);
 }
 
-// The X server of the display: the process named Xvfb (or X, Xorg) with the display's
-// name among its arguments.
-pid_t XServer(Display* display) {
-  std::string name = DisplayString(display);
-  name = name.substr(name.find(':'));
-  if (const auto dot = name.find('.'); dot != std::string::npos) name.resize(dot);
-  DIR* proc = opendir("/proc");
-  if (proc == nullptr) return 0;
-  pid_t found = 0;
-  while (const dirent* entry = readdir(proc)) {
-    const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
-    if (pid <= 0) continue;
-    std::ifstream file("/proc/" + std::to_string(pid) + "/cmdline");
-    std::string all((std::istreambuf_iterator<char>(file)), {});
-    std::vector<std::string> args;
-    std::istringstream parts(all);
-    for (std::string arg; std::getline(parts, arg, '\0');) args.push_back(arg);
-    if (args.empty()) continue;
-    const std::string program = args[0].substr(args[0].rfind('/') + 1);
-    if (program != "Xvfb" && program != "Xorg" && program != "X") continue;
-    if (std::find(args.begin() + 1, args.end(), name) != args.end()) found = pid;
-  }
-  closedir(proc);
-  return found;
-}
 
 pid_t Start(const std::vector<std::string>& command) {
   const pid_t pid = fork();
@@ -249,7 +226,7 @@ SaverRun MeasureSaver(Display* display, Window window, pid_t server,
 
 void ScreensaverFigures(Display* display, const char* path, int rounds) {
   const char* phosphor = "/usr/libexec/xscreensaver/phosphor";
-  const pid_t server = XServer(display);
+  const pid_t server = XServerOf(DisplayString(display));
   Window window = DefaultRootWindow(display);
   XWindowAttributes attributes{};
   XGetWindowAttributes(display, window, &attributes);
