@@ -39,6 +39,21 @@ status_of() {
   done
   echo "status=none"
 }
+# For the scripts that read their pictures' colours with a `colours_of WHERE...` of
+# their own, which prints a picture's pixel count per VGA colour ("colour N COUNT"):
+# shows COUNTS COLOUR: whether the counts hold that colour.
+shows() { grep -q "^colour $2 " <<<"$1"; }
+# wait_for_colour WHERE... COLOUR SECONDS: until the picture shows that VGA colour;
+# its last counts are left in `picture`.
+wait_for_colour() {
+  local colour=${*: -2:1} deadline=$((SECONDS + ${*: -1}))
+  while [ $SECONDS -le "$deadline" ]; do
+    picture=$(colours_of "${@:1:$#-2}")
+    shows "$picture" "$colour" && return 0
+    sleep 0.2
+  done
+  echo "--- colours of ${*:1:$#-2} after waiting for colour $colour:"; echo "$picture"; return 1
+}
 # running PID: whether the script's background job PID still runs, as the shell's own
 # table of jobs has it. The shell reaps an ended job at once, waited for or not, and
 # the suite starts processes fast enough for its number to be another's within

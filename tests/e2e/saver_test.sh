@@ -31,18 +31,8 @@ expect_end() {
   fi
   [ -s "$WORK/$1.err" ] && fail "$1: stderr: $(head -c 600 "$WORK/$1.err")"
 }
+# colours_of XWD_ARGUMENTS...: the picture's pixel count per VGA colour.
 colours_of() { xwd -silent "$@" >"$WORK/shot.xwd" 2>/dev/null && "$HELPER" colours "$WORK/shot.xwd"; }
-# wait_for_colour XWD_ARGUMENTS... COLOUR SECONDS
-wait_for_colour() {
-  local seconds=${*: -1} colour=${*: -2:1} deadline picture
-  deadline=$((SECONDS + seconds))
-  while [ $SECONDS -le "$deadline" ]; do
-    picture=$(colours_of "${@:1:$#-2}")
-    grep -q "^colour $colour " <<<"$picture" && return 0
-    sleep 0.2
-  done
-  return 1
-}
 # run_alone VARIABLE=VALUE... -- ARGUMENTS: the program with no terminal, to its end
 # (ended after 10 s: "running").
 run_alone() {

@@ -40,25 +40,14 @@ ends_by_sigterm() {
   ended "$pid" 10
   [ "$status" = 143 ] && pass "$1: SIGTERM: status 143" || fail "$1: SIGTERM: $status"
 }
-# colours_on OUTPUT: the output's pixel count per VGA colour.
-colours_on() { shot "$1" "$WORK/shot.ppm" && "$HELPER" colours "$WORK/shot.ppm"; }
-shows() { grep -q "^colour $2 " <<<"$1"; }
-# wait_for_colour OUTPUT COLOUR SECONDS: until the output shows that VGA colour.
-wait_for_colour() {
-  local deadline=$((SECONDS + $3))
-  while [ $SECONDS -le "$deadline" ]; do
-    picture=$(colours_on "$1")
-    shows "$picture" "$2" && return 0
-    sleep 0.2
-  done
-  echo "--- colours on $1 after waiting for colour $2:"; echo "$picture"; return 1
-}
+# colours_of OUTPUT: the output's pixel count per VGA colour.
+colours_of() { shot "$1" "$WORK/shot.ppm" && "$HELPER" colours "$WORK/shot.ppm"; }
 # wait_for_show OUTPUT SECONDS: until the output shows a colour beside the menu's
 # cyan on black: a show has started.
 wait_for_show() {
   local deadline=$((SECONDS + $2))
   while [ $SECONDS -le "$deadline" ]; do
-    picture=$(colours_on "$1")
+    picture=$(colours_of "$1")
     grep -v '^size' <<<"$picture" | grep -qv '^colour [03] ' && return 0
     sleep 0.2
   done
@@ -69,7 +58,7 @@ wait_for_show() {
 wait_for_picture() {
   local deadline=$((SECONDS + $2))
   while [ $SECONDS -le "$deadline" ]; do
-    picture=$(colours_on "$1")
+    picture=$(colours_of "$1")
     grep '^colour ' <<<"$picture" | grep -qv '^colour 0 ' && return 0
     sleep 0.2
   done

@@ -22,17 +22,6 @@ start() {
 }
 # colours_of WINDOW: the picture's pixel count per VGA colour ("colour N COUNT").
 colours_of() { xwd -silent -id "$1" >"$WORK/shot.xwd" 2>/dev/null && "$HELPER" colours "$WORK/shot.xwd"; }
-shows() { grep -q "^colour $2 " <<<"$1"; }
-# wait_for_colour WINDOW COLOUR SECONDS: until the picture shows that VGA colour.
-wait_for_colour() {
-  local deadline=$((SECONDS + $3))
-  while [ $SECONDS -le "$deadline" ]; do
-    picture=$(colours_of "$1")
-    shows "$picture" "$2" && return 0
-    sleep 0.2
-  done
-  echo "--- colours of window $1 after waiting for colour $2:"; echo "$picture"; return 1
-}
 size_of() { xdotool getwindowgeometry "$1" | awk '/Geometry/ {print $2}'; }
 
 if [ "$PART" = own ]; then
