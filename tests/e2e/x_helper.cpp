@@ -80,56 +80,53 @@ int Close(Window window) {
   return 0;
 }
 
-int Named(const char* name) {
+// Calls `each(display, window)` for every child of the root window, which with no
+// window manager, as under the tests' Xvfb, are the top-level windows.
+template <typename Each>
+int ForEachTopLevel(Each each) {
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return 1;
   Window root = 0, parent = 0, *children = nullptr;
   unsigned count = 0;
   XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
-  const Atom net_name = XInternAtom(display, "_NET_WM_NAME", False);
-  for (unsigned i = 0; i < count; ++i) {
-    XTextProperty text{};
-    if (XGetTextProperty(display, children[i], &text, net_name) && text.value != nullptr) {
-      if (std::string(reinterpret_cast<char*>(text.value), text.nitems) == name)
-        std::printf("0x%lx\n", children[i]);
-      XFree(text.value);
-    }
-  }
+  for (unsigned i = 0; i < count; ++i) each(display, children[i]);
   if (children != nullptr) XFree(children);
   XCloseDisplay(display);
   return 0;
 }
 
-// With no window manager, as under the tests' Xvfb, the top-level windows are the
-// root's children.
+int Named(const char* name) {
+  return ForEachTopLevel([name](Display* display, Window window) {
+    const Atom net_name = XInternAtom(display, "_NET_WM_NAME", False);
+    XTextProperty text{};
+    if (XGetTextProperty(display, window, &text, net_name) && text.value != nullptr) {
+      if (std::string(reinterpret_cast<char*>(text.value), text.nitems) == name)
+        std::printf("0x%lx\n", window);
+      XFree(text.value);
+    }
+  });
+}
+
+// The mapped top-level windows, each with its _NET_WM_PID (0 where it has none).
 int TopLevels() {
-  Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr) return 1;
-  Window root = 0, parent = 0, *children = nullptr;
-  unsigned count = 0;
-  XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
-  const Atom net_pid = XInternAtom(display, "_NET_WM_PID", False);
-  for (unsigned i = 0; i < count; ++i) {
+  return ForEachTopLevel([](Display* display, Window window) {
     XWindowAttributes attributes{};
-    if (XGetWindowAttributes(display, children[i], &attributes) == 0 ||
-        attributes.map_state != IsViewable)
-      continue;
+    if (XGetWindowAttributes(display, window, &attributes) == 0 || attributes.map_state != IsViewable)
+      return;
+    const Atom net_pid = XInternAtom(display, "_NET_WM_PID", False);
     long pid = 0;
     Atom type = 0;
     int format = 0;
     unsigned long items = 0, left = 0;
     unsigned char* value = nullptr;
-    if (XGetWindowProperty(display, children[i], net_pid, 0, 1, False, XA_CARDINAL, &type, &format,
+    if (XGetWindowProperty(display, window, net_pid, 0, 1, False, XA_CARDINAL, &type, &format,
                            &items, &left, &value) == Success &&
         value != nullptr) {
       if (format == 32 && items == 1) pid = *reinterpret_cast<long*>(value);
       XFree(value);
     }
-    std::printf("0x%lx %ld\n", children[i], pid);
-  }
-  if (children != nullptr) XFree(children);
-  XCloseDisplay(display);
-  return 0;
+    std::printf("0x%lx %ld\n", window, pid);
+  });
 }
 
 double Seconds() {
