@@ -314,15 +314,17 @@ void FrameBuilder::ScrollIfShifted(const Screen& screen, std::string& out) {
   const bool black_comes_in = !s_.colours || s_.erases_in_colour;
   if (!black_comes_in && (layout_.left != 0 || width_ != kColumns)) return;
   using Row = std::array<Cell, kColumns>;
-  std::array<Row, kScrollRows> want;
-  for (int row = 0; row < kScrollRows; ++row)
-    for (int column = 0; column < kColumns; ++column)
-      want[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] =
-          Shown(screen.At(row + 1, column + 1));
+  // How many of the screen's rows the terminal shows `by` rows further down.
   const auto rows_kept = [&](int by) {
     int kept = 0;
-    for (int row = 0; row + by < kScrollRows; ++row)
-      kept += want[static_cast<std::size_t>(row)] == shown_[static_cast<std::size_t>(row + by)];
+    for (int row = 0; row + by < kScrollRows; ++row) {
+      const Row& shown = shown_[static_cast<std::size_t>(row + by)];
+      int column = 0;
+      while (column < kColumns &&
+             Shown(screen.At(row + 1, column + 1)) == shown[static_cast<std::size_t>(column)])
+        ++column;
+      kept += column == kColumns;
+    }
     return kept;
   };
   // Not where what was written since has made the rows moved mostly new anyway.
