@@ -162,9 +162,8 @@ void Pacer::StartingRunEnded(std::int64_t done, std::int64_t shown) {
     return;
   }
   // The start's run comes straight after the opening's work, on a core already up
-  // to speed: its whole second half counts.
-  const double warm =
-      read_[2] && read_[3] ? PerNs(marks_[3] - marks_[2], read_ns_[3] - read_ns_[2]) : 0.0;
+  // to speed: the faster of its last two quarters, as for every warm run.
+  const double warm = WarmFigure();
   if (warm <= 0.0) {
     PlanRun(done, done + (run_end_ - run_start_), shown, true);
     return;

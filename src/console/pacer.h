@@ -42,7 +42,8 @@ class Pacer {
   static constexpr std::int64_t kShortestStretch = 64;
   // A warm run's length: its last two quarters are timed, and the faster counts
   // (the first may still be coming up to speed, or have been cut into). The
-  // start's is longer, and its whole second half counts.
+  // start's is longer, and timed the same way: the pace it sets stands for twenty
+  // seconds, and an interrupt in one quarter must not make it slow.
   static constexpr std::int64_t kWarmRunNs = 1'000'000;
   static constexpr std::int64_t kStartRunNs = 4'000'000;
   // Warm runs come at least this often; and, once the cold figure has moved by

@@ -123,6 +123,13 @@ TEST(Pacer, KeepsTheMachinesFlatOutPaceAndFollowsIt) {
          return cold(unit) + (cut ? 30'000.0 : 0.0);
        },
        {{0.05, 30.0, 50e6}}},
+      // And the start's run itself: a millisecond taken from it, in its third
+      // quarter, does not set a slower pace for the twenty seconds to the next run.
+      {"the start's run cut into",
+       [cold = WithColdStarts([](double) { return 20.0; })](const Unit& unit) {
+         return cold(unit) + (unit.seconds < 1.0 && unit.since_wake == 1'120'000 ? 1e6 : 0.0);
+       },
+       {{0.05, 30.0, 50e6}}},
   };
   for (const Case& c : cases) {
     const std::vector<PaceAt> paces = Drive(c.machine, 30.0);
