@@ -299,7 +299,14 @@ async function showA(browser, url) {
   await installReaders(page);
   await sleep(16000);  // the intro, the hold and the opening: show A is under way
   const stats = () => page.evaluate(() => ({ ...window.dnasaverStats, hidden: document.hidden }));
+  // A frame's wait is one wake of the show: no timer that goes off early and has it
+  // sleep again.
+  const running = await stats();
+  await sleep(2000);
   const shown = await stats();
+  const frames = shown.frames - running.frames, wakes = shown.wakes - running.wakes;
+  check('the running show wakes once a frame', frames >= 100 && wakes <= frames * 1.1 + 3,
+        `${wakes} wakes for ${frames} frames in 2 s`);
   const other = await page.browserContext().newPage();
   await sleep(500);
   const hidden = await stats();

@@ -187,11 +187,13 @@ var DnaPage = (function () {
     stats.wakes++;
     s.wakeUp();
   }
-  // Wakes the show after `ms` (never when negative), or at a key when it asks.
+  // Wakes the show after `ms` (never when negative), or at a key when it asks. A
+  // timer takes whole milliseconds and drops the rest: one set for 16.4 ms would
+  // wake the show before its frame, only for it to sleep again at once.
   function sleep(ms, wakeOnKey, wakeUp) {
     sleeper = { wakeUp: wakeUp, wakeOnKey: wakeOnKey, timer: 0, now: ms === 0 };
     if (ms === 0) channel.port2.postMessage(0);  // a yield, without a timer's clamp
-    else if (ms > 0) sleeper.timer = setTimeout(wake, ms);
+    else if (ms > 0) sleeper.timer = setTimeout(wake, Math.ceil(ms));
   }
   function keyArrived() {
     if (sleeper !== null && sleeper.wakeOnKey) wake();
