@@ -518,6 +518,8 @@ XtermSample MeasureXterm(const Xterm& xterm, pid_t server, double seconds) {
 // LANDED, against cmatrix at its nearest frame rate (-u 2, about 49 frames a
 // second): the program's, xterm's and the X server's CPU, and the three together.
 int InXterm(const char* path, const char* landed, int rounds) {
+  char self[4096] = {};
+  if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return 1;
   const char* display = std::getenv("DISPLAY");
   const pid_t server = display == nullptr ? 0 : XServerOf(display);
   if (server <= 0) {
@@ -547,6 +549,21 @@ int InXterm(const char* path, const char* landed, int rounds) {
       matrix = MeasureXterm(xterm, server, 5.0);
       add_sample("cmatrix -u 2", matrix);
     }
+    {
+      // The floor: 60 whole new screens of letters a second, written by the terminal
+      // console with no show at all. What xterm and the X server spend on it, any
+      // program showing show A's picture spends.
+      Xterm xterm({self, "--render-child"});
+      if (!xterm.WaitForWrites(30, 30)) {
+        std::fprintf(stderr, "the render-only floor did not start\n");
+        return 1;
+      }
+      usleep(1'000'000);
+      const XtermSample s = MeasureXterm(xterm, server, 5.0);
+      add_sample("render only", s);
+      add("render only: xterm and X server CPU %", 100 * (s.xterm + s.server));
+      add("render only, xterm and X server / cmatrix -u 2, together", (s.xterm + s.server) / matrix.Together());
+    }
     for (const char* build : {path, landed}) {
       const std::string who = build == path ? "show A" : "landed A";
       Xterm xterm({build, "--show", "A"});
@@ -561,10 +578,10 @@ int InXterm(const char* path, const char* landed, int rounds) {
       add(who + " / cmatrix -u 2, together", s.Together() / matrix.Together());
     }
   }
-  std::printf("xterm 80x25 under Xvfb %-22s %10s %10s %10s   (%d rounds)\n", "", "min", "median", "max", rounds);
+  std::printf("xterm 80x25 under Xvfb %-34s %10s %10s %10s   (%d rounds)\n", "", "min", "median", "max", rounds);
   for (const std::string& name : order) {
     const Spread& s = f[name];
-    std::printf("%-44s %10.3f %10.3f %10.3f%s\n", name.c_str(), s.Min(), s.Median(), s.Max(),
+    std::printf("%-56s %10.3f %10.3f %10.3f%s\n", name.c_str(), s.Min(), s.Median(), s.Max(),
                 name == "show A / cmatrix -u 2, together" ? "   target at most 0.5" : "");
   }
   return 0;
