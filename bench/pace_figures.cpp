@@ -51,6 +51,7 @@ class SleepingConsole : public Console {
     if (!pacer().Paced() && Ns(CLOCK_MONOTONIC) >= stop_ns) throw Stop{};
   }
   std::int64_t PaceClockNs() override { return Ns(CLOCK_MONOTONIC); }
+  std::int64_t WorkClockNs() override { return Ns(CLOCK_THREAD_CPUTIME_ID); }
   bool WaitForFrameOrKey(std::int64_t until_ns) override {
     if (frames++ == 0) {
       cpu_at_first_frame = Ns(CLOCK_PROCESS_CPUTIME_ID);

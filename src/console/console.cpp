@@ -27,7 +27,8 @@ void Console::SetOperationAlarm(std::int64_t at) {
 std::int64_t Console::PaceWork(std::int64_t shown) {
   for (;;) {
     const Pacer::Step step =
-        pacer_.Next(work_done_, shown, !keys_.empty(), [this] { return PaceClockNs(); });
+        pacer_.Next(work_done_, shown, !keys_.empty(), [this] { return PaceClockNs(); },
+                    [this] { return WorkClockNs(); });
     if (step.kind == Pacer::Step::kWait) {
       if (WaitForFrameOrKey(step.until_ns)) pacer_.FrameShown(PaceClockNs());
       continue;

@@ -143,6 +143,10 @@ class Console {
   // plain work off as it starts.
   virtual std::int64_t PaceWork(std::int64_t shown);
   virtual std::int64_t PaceClockNs() { return 0; }
+  // The clock that the units run for real are timed on: by default the frame clock;
+  // where the system can say, the time the show has run on a CPU, so that another
+  // program taking the core in the middle of a timed run does not make it slow.
+  virtual std::int64_t WorkClockNs() { return PaceClockNs(); }
   // Shows the screen and waits until `until_ns` or a key; whether the time came.
   virtual bool WaitForFrameOrKey(std::int64_t /*until_ns*/) { return true; }
   // PollKey counts its calls and calls this at the one numbered as NextPollEventAt

@@ -16,6 +16,12 @@ std::int64_t MonotonicNs();
 // midnight, 0 to just under 86400 (a leap second aside).
 double SecondsSinceLocalMidnight();
 
+// Nanoseconds that the calling thread has run on a CPU, from an arbitrary start: a
+// stretch of work timed on it says how fast the machine runs the work, whatever
+// else took the core meanwhile. Where the system has no such clock to the
+// nanosecond, the monotonic clock.
+std::int64_t ThreadCpuNs();
+
 // Waits until the monotonic clock reaches `deadline_ns`; never returns before it.
 void SleepUntilNs(std::int64_t deadline_ns);
 

@@ -17,6 +17,10 @@ std::int64_t CounterFrequency() {
 }
 }  // namespace
 
+// Windows counts a thread's time in scheduler ticks of about 16 ms, far too coarse
+// for a millisecond's run: the monotonic clock stands in.
+std::int64_t ThreadCpuNs() { return MonotonicNs(); }
+
 std::int64_t MonotonicNs() {
   static const std::int64_t frequency = CounterFrequency();
   LARGE_INTEGER counter{};

@@ -56,10 +56,11 @@ std::int64_t Pacer::NextMark(std::int64_t done) const {
   return next;
 }
 
-void Pacer::SetMarks(std::int64_t done, std::int64_t now_ns) {
+void Pacer::SetMarks(std::int64_t done, std::int64_t now_ns, std::int64_t work_ns) {
   for (int i = 0; i < kMarks; ++i) {
     if (marks_[i] != done) continue;
     read_ns_[i] = now_ns;
+    read_work_ns_[i] = work_ns;
     read_[i] = true;
   }
 }
@@ -71,24 +72,35 @@ double PerNs(std::int64_t units, std::int64_t ns) {
 }
 }  // namespace
 
+double Pacer::Between(int from, int to) const {
+  const std::int64_t wall = read_ns_[to] - read_ns_[from];
+  const std::int64_t ran = read_work_ns_[to] - read_work_ns_[from];
+  if (wall - ran > wall / 8) return -1.0;
+  return PerNs(marks_[to] - marks_[from], wall);
+}
+
 double Pacer::ColdFigure() const {
   if (!read_[0] || !read_[1]) return 0.0;
-  return PerNs(marks_[1] - marks_[0], read_ns_[1] - read_ns_[0]);
+  return std::max(Between(0, 1), 0.0);
 }
 
 double Pacer::WarmFigure() const {
   if (!read_[2] || !read_[4] || !read_[3]) return 0.0;
-  return std::max(PerNs(marks_[4] - marks_[2], read_ns_[4] - read_ns_[2]),
-                  PerNs(marks_[3] - marks_[4], read_ns_[3] - read_ns_[4]));
+  return std::max({Between(2, 4), Between(4, 3), 0.0});
+}
+
+bool Pacer::WarmCut() const {
+  return read_[2] && read_[4] && read_[3] && Between(2, 4) < 0.0 && Between(4, 3) < 0.0;
 }
 
 void Pacer::EndRun(std::int64_t now_ns, std::int64_t done) {
   in_run_ = false;
   const double cold = ColdFigure();
   double warm = WarmFigure();
+  if (run_warm_) again_soon_ = WarmCut();
   // Where a frame has too few units for a warm run's half, the machine is slow
   // enough for the cold stretch to say what it does.
-  if (run_warm_ && warm == 0.0) warm = cold;
+  if (run_warm_ && warm == 0.0 && !again_soon_) warm = cold;
 
   if (cold > 0.0 && (run_warm_ || now_ns - warm_ns_ >= kAfterWarmNs)) {
     if (first_cold_ns_ < 0) first_cold_ns_ = now_ns;
@@ -101,6 +113,8 @@ void Pacer::EndRun(std::int64_t now_ns, std::int64_t done) {
     cold_at_warm_ = cold_now;
   }
 
+  // A run cut into all through says nothing, and the next comes a second from now.
+  if (run_warm_ && again_soon_) warm_ns_ = now_ns;
   if (warm > 0.0) {
     // A run much slower than the pace, on a machine that the cold figure does not
     // say got slower, was cut into.
@@ -129,7 +143,8 @@ bool Pacer::WarmDue() const {
   if (cold_at_warm_ == 0.0) return false;
   const std::int64_t since = next_frame_ns_ - warm_ns_;
   if (since >= kWarmEveryNs) return true;
-  return since >= kWarmSoonestNs && !cold_.empty() && Moved(cold_.front().value);
+  if (since < kWarmSoonestNs) return false;
+  return again_soon_ || (!cold_.empty() && Moved(cold_.front().value));
 }
 
 void Pacer::Keep(std::int64_t now_ns, std::int64_t done, double units_per_ns) {
@@ -145,7 +160,7 @@ void Pacer::Keep(std::int64_t now_ns, std::int64_t done, double units_per_ns) {
   units_per_ns_ = units_per_ns;
 }
 
-void Pacer::StartingRunEnded(std::int64_t done, std::int64_t shown) {
+void Pacer::StartingRunEnded(std::int64_t now_ns, std::int64_t done, std::int64_t shown) {
   in_run_ = false;
   if (starting_phase_ == 1) {
     const double rough = ColdFigure();
@@ -162,15 +177,22 @@ void Pacer::StartingRunEnded(std::int64_t done, std::int64_t shown) {
     return;
   }
   // The start's run comes straight after the opening's work, on a core already up
-  // to speed: the faster of its last two quarters, as for every warm run.
-  const double warm = WarmFigure();
+  // to speed: the faster of its last two quarters, as for every warm run. Cut into
+  // through both, it is timed on the time the show ran for, which leaves out more
+  // than the flat-out loop can, and a warm run comes a second later.
+  double warm = WarmFigure();
+  again_soon_ = WarmCut();
+  if (again_soon_) {
+    warm = std::max(PerNs(marks_[4] - marks_[2], read_work_ns_[4] - read_work_ns_[2]),
+                    PerNs(marks_[3] - marks_[4], read_work_ns_[3] - read_work_ns_[4]));
+  }
   if (warm <= 0.0) {
     PlanRun(done, done + (run_end_ - run_start_), shown, true);
     return;
   }
-  warm_ns_ = read_ns_[3];
+  warm_ns_ = now_ns;
   warm_ = warm;
-  Keep(read_ns_[3], done, warm);
+  Keep(now_ns, done, warm);
 }
 
 void Pacer::FrameShown(std::int64_t now_ns) {

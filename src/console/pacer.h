@@ -15,6 +15,12 @@
 //   A run is only ever slowed down (by other programs, an interrupt), never sped
 //   up: one that comes out kMoved slower than the pace, on a machine that the
 //   cold figure does not say got slower, was cut into, and the pace stands.
+//   Where the console's work clock is the time the show has run on a CPU, a
+//   quarter in which the show lost the core for more than an eighth of it (to two
+//   busy programs at the start, say) is known to be cut into and counts for
+//   nothing; a run with both quarters cut comes again a second later. (The
+//   figures themselves stay on the frames' clock: on a virtual machine the CPU
+//   time leaves out what the host takes, which the flat-out loop does not escape.)
 // - Cold: before every frame the show runs its last units one after another, and
 //   the time they took follows the machine from frame to frame, at no cost. The
 //   cold figure kept is the fastest stretch of the last two seconds: it comes back
@@ -71,10 +77,12 @@ class Pacer {
     std::int64_t units;
     std::int64_t until_ns;  // kWait: the next frame's time
   };
-  // What to do before the next unit, with `done` units done so far; `now_ns()` is
-  // read only when it is needed, to time the units run for real.
-  template <class Clock>
-  Step Next(std::int64_t done, std::int64_t shown, bool keys_waiting, Clock&& now_ns);
+  // What to do before the next unit, with `done` units done so far. The clocks are
+  // read only when they are needed, to time the units run for real: `now_ns()`, the
+  // frames' clock, and `work_ns()`, which says how long of that the show ran for.
+  template <class Clock, class WorkClock>
+  Step Next(std::int64_t done, std::int64_t shown, bool keys_waiting, Clock&& now_ns,
+            WorkClock&& work_ns);
   // The frame due at the last kWait's time has been shown.
   void FrameShown(std::int64_t now_ns);
 
@@ -93,20 +101,24 @@ class Pacer {
   // A run for real from `done` to `end`; `warm` times its second half too.
   void PlanRun(std::int64_t done, std::int64_t end, std::int64_t shown, bool warm);
   std::int64_t NextMark(std::int64_t done) const;
-  // Reads the clock if `done` is a mark.
-  template <class Clock>
-  void Mark(std::int64_t done, Clock&& now_ns) {
-    if (NextMark(done) == done) SetMarks(done, now_ns());
+  // Reads the clocks if `done` is a mark.
+  template <class Clock, class WorkClock>
+  void Mark(std::int64_t done, Clock&& now_ns, WorkClock&& work_ns) {
+    if (NextMark(done) == done) SetMarks(done, now_ns(), work_ns());
   }
-  void SetMarks(std::int64_t done, std::int64_t now_ns);
+  void SetMarks(std::int64_t done, std::int64_t now_ns, std::int64_t work_ns);
   // The units to run for real from `done` before the clock is next read.
   std::int64_t RunLength(std::int64_t done) const {
     return std::max<std::int64_t>(1, std::min(NextMark(done), run_end_) - done);
   }
   // Units a nanosecond of the run's cold stretch and of its warm half's faster
-  // quarter; 0 where the run gave none.
+  // quarter not cut into; 0 where the run gave none.
   double ColdFigure() const;
   double WarmFigure() const;
+  // Units a nanosecond from mark `from` to mark `to`; -1 where that was cut into.
+  double Between(int from, int to) const;
+  // Whether both of a warm run's timed quarters were cut into.
+  bool WarmCut() const;
   // The run ends at `done`, `now_ns`: its figures join the memories, and the pace
   // follows them from the frame the show is about to wait for.
   void EndRun(std::int64_t now_ns, std::int64_t done);
@@ -116,9 +128,9 @@ class Pacer {
   void Keep(std::int64_t now_ns, std::int64_t done, double units_per_ns);
   // Before the first pace: a stretch of `shown` units for a rough figure, then a
   // warm run as long as that figure says.
-  template <class Clock>
-  Step Starting(std::int64_t done, std::int64_t shown, Clock&& now_ns);
-  void StartingRunEnded(std::int64_t done, std::int64_t shown);
+  template <class Clock, class WorkClock>
+  Step Starting(std::int64_t done, std::int64_t shown, Clock&& now_ns, WorkClock&& work_ns);
+  void StartingRunEnded(std::int64_t now_ns, std::int64_t done, std::int64_t shown);
 
   bool fixed_ = false;  // SetPace: no measuring
   std::int64_t origin_ns_ = 0;
@@ -136,7 +148,9 @@ class Pacer {
   bool run_warm_ = false;
   std::array<std::int64_t, kMarks> marks_{};
   std::array<std::int64_t, kMarks> read_ns_{};
+  std::array<std::int64_t, kMarks> read_work_ns_{};
   std::array<bool, kMarks> read_{};
+  bool again_soon_ = false;  // the last warm run was cut into
 
   int starting_phase_ = 0;  // 0: not begun, 1: the rough stretch, 2: the warm run
 
@@ -152,24 +166,26 @@ class Pacer {
   bool Moved(double cold) const;
 };
 
-template <class Clock>
-Pacer::Step Pacer::Starting(std::int64_t done, std::int64_t shown, Clock&& now_ns) {
+template <class Clock, class WorkClock>
+Pacer::Step Pacer::Starting(std::int64_t done, std::int64_t shown, Clock&& now_ns,
+                            WorkClock&& work_ns) {
   if (starting_phase_ == 0) {
     starting_phase_ = 1;
     PlanRun(done, done + std::max(shown, 2 * kShortestStretch), shown, false);
   }
-  Mark(done, now_ns);
+  Mark(done, now_ns, work_ns);
   if (done >= run_end_) {
-    StartingRunEnded(done, shown);
+    StartingRunEnded(now_ns(), done, shown);
     if (Paced()) return Decide(done, false, shown);
   }
   return {Step::kRun, RunLength(done), 0};
 }
 
-template <class Clock>
-Pacer::Step Pacer::Next(std::int64_t done, std::int64_t shown, bool keys_waiting, Clock&& now_ns) {
+template <class Clock, class WorkClock>
+Pacer::Step Pacer::Next(std::int64_t done, std::int64_t shown, bool keys_waiting, Clock&& now_ns,
+                        WorkClock&& work_ns) {
   if (fixed_) return Decide(done, keys_waiting, shown);
-  if (!Paced()) return Starting(done, shown, now_ns);
+  if (!Paced()) return Starting(done, shown, now_ns, work_ns);
   if (!frame_planned_) {
     frame_planned_ = true;
     warm_pending_ = WarmDue();
@@ -184,7 +200,7 @@ Pacer::Step Pacer::Next(std::int64_t done, std::int64_t shown, bool keys_waiting
         PlanRun(done, Target(), shown, warm_pending_);
         warm_pending_ = false;
       }
-      Mark(done, now_ns);
+      Mark(done, now_ns, work_ns);
       if (!keys_waiting) step.units = RunLength(done);
       break;
     case Step::kJump:
@@ -194,7 +210,7 @@ Pacer::Step Pacer::Next(std::int64_t done, std::int64_t shown, bool keys_waiting
     case Step::kWait:
       if (in_run_) {
         const std::int64_t now = now_ns();
-        SetMarks(done, now);
+        SetMarks(done, now, work_ns());
         EndRun(now, done);
       }
       break;

@@ -57,6 +57,7 @@ class RealTimeConsole : public Console {
   void WaitForTick(std::int64_t tick) override;
   [[noreturn]] void DoEndProgram() override;
   std::int64_t PaceClockNs() override { return NowNs(); }
+  std::int64_t WorkClockNs() override { return ThreadCpuNs(); }
   bool WaitForFrameOrKey(std::int64_t until_ns) override;
 
  private:

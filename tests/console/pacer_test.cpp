@@ -24,6 +24,9 @@ struct Unit {
   std::int64_t frame;
 };
 using Machine = std::function<double(const Unit&)>;
+// The wall-clock time that other programs take before a unit: the show does not run
+// meanwhile, and the time it runs for does not count it.
+using Others = std::function<double(const Unit&)>;
 
 // A machine that runs a unit in `flat_out_ns(seconds)` once warm; a core just woken
 // runs the first 2,000 units about twice as slowly (by a share that wanders from
@@ -45,7 +48,7 @@ struct PaceAt {
 
 // A paced show's frames on `machine` for `seconds` (a frame shows the last 500
 // units), and the pace kept at each frame.
-std::vector<PaceAt> Drive(const Machine& machine, double seconds) {
+std::vector<PaceAt> Drive(const Machine& machine, double seconds, const Others& others) {
   constexpr std::int64_t kShown = 500;
   Pacer pacer;
   double now = 1e9;  // ns; the show starts a second after the clock's zero
@@ -53,22 +56,28 @@ std::vector<PaceAt> Drive(const Machine& machine, double seconds) {
   std::int64_t done = 0, since_wake = 1'000'000, frame = 0;
   double busy_until = now;
   double run_began = now;
+  double ran = 0;  // ns the show has run for
   auto clock = [&now] { return static_cast<std::int64_t>(now); };
+  auto work_clock = [&ran] { return static_cast<std::int64_t>(ran); };
   auto run = [&](std::int64_t units) {
     for (std::int64_t i = 0; i < units; ++i) {
-      now += machine({(now - start) / 1e9, since_wake++, now < busy_until, frame});
+      const Unit unit{(now - start) / 1e9, since_wake++, now < busy_until, frame};
+      const double cost = machine(unit);
+      now += (others ? others(unit) : 0.0) + cost;
+      ran += cost;
       ++done;
     }
     if (now - run_began >= 1e6) busy_until = now + 250e6;
   };
   std::vector<PaceAt> paces;
   while (now - start < seconds * 1e9) {
-    const Pacer::Step step = pacer.Next(done, kShown, false, clock);
+    const Pacer::Step step = pacer.Next(done, kShown, false, clock, work_clock);
     switch (step.kind) {
       case Pacer::Step::kRun: run(std::max<std::int64_t>(step.units, 1)); break;
       case Pacer::Step::kJump:
         done += step.units;
         now += 500.0;  // the generator's jump
+        ran += 500.0;
         run(1);
         break;
       case Pacer::Step::kWait:
@@ -94,6 +103,7 @@ TEST(Pacer, KeepsTheMachinesFlatOutPaceAndFollowsIt) {
     std::string name;
     Machine machine;
     std::vector<Window> expected;
+    Others others = nullptr;
   };
   const std::vector<Case> cases = {
       // 50 M units a second flat out: the cold starts, at half that, do not drag
@@ -130,9 +140,20 @@ TEST(Pacer, KeepsTheMachinesFlatOutPaceAndFollowsIt) {
          return cold(unit) + (unit.seconds < 1.0 && unit.since_wake == 1'120'000 ? 1e6 : 0.0);
        },
        {{0.05, 30.0, 50e6}}},
+      // Two busy programs on the same core through the start's run: it loses the core
+      // again and again, and the time it runs for says what the machine does.
+      {"the start's run cut into all through by other programs",
+       WithColdStarts([](double) { return 20.0; }),
+       {{0.05, 30.0, 50e6}},
+       [](const Unit& unit) {
+         return unit.seconds < 1.0 && unit.since_wake >= 1'001'000 && unit.since_wake < 1'300'000 &&
+                        unit.since_wake % 5'000 == 0
+                    ? 200'000.0
+                    : 0.0;
+       }},
   };
   for (const Case& c : cases) {
-    const std::vector<PaceAt> paces = Drive(c.machine, 30.0);
+    const std::vector<PaceAt> paces = Drive(c.machine, 30.0, c.others);
     for (const Window& w : c.expected) {
       int frames = 0, off = 0;
       std::string first_off;
