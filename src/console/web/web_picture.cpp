@@ -17,28 +17,44 @@ std::uint32_t CanvasPixel(const Rgb& colour) {
 
 }  // namespace
 
-// As DrawCell draws it, but straight into the canvas's pixels: a flat-out show
-// redraws most of the screen every frame, and the copy through RGB doubled the work.
-void WebPicture::DrawCellRgba(int row, int column, const Cell& cell, BlinkPhase phase) {
+// As DrawCell draws it, but in the canvas's pixels: the copy through RGB doubled
+// the work.
+void WebPicture::DrawTile(Tile& tile, const Cell& cell, BlinkPhase phase) const {
   const bool blinking = cell.foreground >= 16;
   const std::uint32_t background = CanvasPixel(kVgaPalette[cell.background & 15]);
   const std::uint32_t foreground =
       blinking && phase == BlinkPhase::kOff ? background : CanvasPixel(kVgaPalette[cell.foreground & 15]);
   const VgaFont::Glyph& glyph = font_[cell.character];
   const bool repeat = RepeatsEighthColumn(cell.character);
-  const std::size_t left = static_cast<std::size_t>(column - 1) * kCellWidth;
-  const std::size_t top = static_cast<std::size_t>(row - 1) * kCellHeight;
-  std::uint32_t line[kCellWidth];
   for (std::size_t y = 0; y < kCellHeight; ++y) {
     const unsigned bits = glyph[y];
+    std::uint32_t* line = &tile.pixels[y * kCellWidth];
     for (int x = 0; x < 8; ++x) line[x] = (bits & (0x80u >> x)) != 0 ? foreground : background;
     line[8] = repeat && (bits & 1u) != 0 ? foreground : background;
-    std::memcpy(&rgba_[((top + y) * kPictureWidth + left) * 4], line, sizeof line);
+  }
+}
+
+// The look says everything the cell's pixels depend on, so a tile of that look is
+// the cell as it is drawn.
+void WebPicture::DrawCellRgba(int row, int column, std::uint32_t look, const Cell& cell, BlinkPhase phase) {
+  Tile& tile = tiles_[(look * 2654435761u) >> (32 - kTileBits)];
+  if (tile.look != look) {
+    DrawTile(tile, cell, phase);
+    tile.look = look;
+  }
+  const std::size_t left = static_cast<std::size_t>(column - 1) * kCellWidth;
+  const std::size_t top = static_cast<std::size_t>(row - 1) * kCellHeight;
+  for (std::size_t y = 0; y < kCellHeight; ++y) {
+    std::memcpy(&rgba_[((top + y) * kPictureWidth + left) * 4], &tile.pixels[y * kCellWidth],
+                kCellWidth * sizeof(std::uint32_t));
   }
 }
 
 WebPicture::WebPicture(const VgaFont& font)
-    : font_(font), looks_(font), rgba_(static_cast<std::size_t>(kPictureWidth) * kPictureHeight * 4, 0) {}
+    : font_(font),
+      looks_(font),
+      rgba_(static_cast<std::size_t>(kPictureWidth) * kPictureHeight * 4, 0),
+      tiles_(std::size_t{1} << kTileBits) {}
 
 PixelRect WebPicture::Update(const Screen& screen, BlinkPhase phase) {
   const bool new_phase = phase != phase_;
@@ -54,7 +70,7 @@ PixelRect WebPicture::Update(const Screen& screen, BlinkPhase phase) {
       const std::uint32_t look = looks_.Of(cell, phase);
       if (!fresh_ && drawn == look) continue;
       drawn = look;
-      DrawCellRgba(row, column, cell, phase);
+      DrawCellRgba(row, column, look, cell, phase);
       top = std::min(top, row);
       bottom = std::max(bottom, row);
       left = std::min(left, column);

@@ -31,11 +31,21 @@ class WebPicture {
   const std::uint8_t* Rgba() const { return rgba_.data(); }
 
  private:
-  void DrawCellRgba(int row, int column, const Cell& cell, BlinkPhase phase);
+  // A cell's pixels for each look drawn lately: a flat-out show draws most of the
+  // screen every frame, from a few looks over and over.
+  struct Tile {
+    std::uint32_t look = ~0u;  // no look
+    std::array<std::uint32_t, kCellWidth * kCellHeight> pixels{};
+  };
+  static constexpr int kTileBits = 9;
+
+  void DrawTile(Tile& tile, const Cell& cell, BlinkPhase phase) const;
+  void DrawCellRgba(int row, int column, std::uint32_t look, const Cell& cell, BlinkPhase phase);
 
   const VgaFont& font_;
   CellLooks looks_;
   std::vector<std::uint8_t> rgba_;
+  std::vector<Tile> tiles_;
   std::array<std::array<std::uint32_t, kColumns>, kRows> drawn_{};  // the looks drawn
   bool fresh_ = true;
   std::uint64_t version_ = 0;

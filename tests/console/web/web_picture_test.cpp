@@ -83,5 +83,26 @@ TEST_F(WebPictureTest, ANewBlinkPhaseRedrawsOnlyTheBlinkingCellsThatShow) {
   EXPECT_TRUE(picture.Update(screen, BlinkPhase::kOn).empty()) << "the same phase again";
 }
 
+// Every character in colours that change from frame to frame, blinking and not:
+// more looks than the picture keeps drawn cells for, so that they keep pushing
+// each other out. Each frame is still the renderer's.
+TEST_F(WebPictureTest, EveryFrameOfManyLooksIsTheRenderersPicture) {
+  Screen screen;
+  WebPicture picture(*font_);
+  for (int frame = 0; frame < 6; ++frame) {
+    for (int row = 1; row <= kRows; ++row) {
+      for (int column = 1; column <= kColumns; ++column) {
+        screen.SetColour((row * 3 + column + frame * 5) % 32, (column + frame) % 8);
+        screen.Locate(row, column);
+        const char character = static_cast<char>((row * kColumns + column + frame * 37) % 256);
+        screen.Put(std::string_view(&character, 1));
+      }
+    }
+    const BlinkPhase phase = frame % 2 == 0 ? BlinkPhase::kOn : BlinkPhase::kOff;
+    picture.Update(screen, phase);
+    EXPECT_EQ(Differences(picture, screen, phase), 0) << "frame " << frame;
+  }
+}
+
 }  // namespace
 }  // namespace dnasaver
