@@ -56,26 +56,31 @@ function gzipSize(file) {
 }
 
 // The benchmark's own pages: the canvas as the page shows it at 1024x768, black, and
-// either left alone or given the same 720x400 picture at most 60 times a second.
-function referencePage(putting) {
+// either left alone, or given the same 720x400 picture at most 60 times a second,
+// whole or in `rows` of its 25 rows of cells far apart, as many as show D changes
+// in a frame (3 to 14, about 7).
+function referencePage(putting, rows = 25) {
   return `<!doctype html><html><body style="margin:0;background:#000">
 <canvas id="c" width="720" height="400" style="display:block;margin:auto;width:917px;height:688px;image-rendering:pixelated"></canvas>
 <script>
 const context = document.getElementById('c').getContext('2d', { alpha: false });
 const image = new ImageData(720, 400);
 for (let i = 0; i < image.data.length; i += 4) image.data.set([0, 170, 170, 255], i);
-let due = 0;
+let due = 0, n = 0;
 function frame(time) {
   if (time >= due - 1) {
     due = time + 1000 / 60;
-    context.putImageData(image, 0, 0);
+    n++;
+    if (${rows} === 25) context.putImageData(image, 0, 0);
+    else for (let k = 0; k < ${rows}; k++) context.putImageData(image, 0, 0, 0, 16 * ((n * 7 + k * 11) % 25), 720, 16);
   }
   requestAnimationFrame(frame);
 }
 ${putting ? 'requestAnimationFrame(frame);' : ''}
 </script></body></html>`;
 }
-const REFERENCES = { '/blank.html': referencePage(false), '/constant.html': referencePage(true) };
+const REFERENCES = { '/blank.html': referencePage(false), '/constant.html': referencePage(true),
+                     '/rows.html': referencePage(true, 7) };
 
 async function page(browser, url) {
   const context = await browser.createBrowserContext();
@@ -145,6 +150,7 @@ async function terminalShowA() {
     };
     const blank = await measure(`${server.url}blank.html`, 2000);
     const constant = await measure(`${server.url}constant.html`, 2000);
+    const rows = await measure(`${server.url}rows.html`, 2000);
     const menu = await measure(server.url, 16000);  // past the intro and its hold: at the menu, waiting for a key
     const a = await measure(`${server.url}?show=A`, 16000);  // the intro, the hold and the opening
     const d = await measure(`${server.url}?show=D`, 16000);
@@ -166,6 +172,7 @@ async function terminalShowA() {
     console.log(`Chromium, all processes, ${SECONDS} s each with one page open, in % of a core:`);
     console.log(`  a page that draws nothing:   ${pc(blank.cpu)}`);
     console.log(`  a constant 720x400 picture:  ${pc(constant.cpu)}, 60 times a second`);
+    console.log(`  the same in 7 rows far apart: ${pc(rows.cpu)}: ${times(rows.cpu)} (the floor under show D)`);
     console.log(`  the page at the menu:        ${pc(menu.cpu)}`);
     console.log(`  show A:                      ${pc(a.cpu)}: ${times(a.cpu)} (target: at most 1.1)`);
     console.log(`  show D:                      ${pc(d.cpu)}: ${times(d.cpu)} (target: at most 0.8)`);
