@@ -81,7 +81,7 @@ double Pacer::Between(int from, int to) const {
 
 double Pacer::ColdFigure() const {
   if (!read_[0] || !read_[1]) return 0.0;
-  return std::max(Between(0, 1), 0.0);
+  return PerNs(marks_[1] - marks_[0], read_ns_[1] - read_ns_[0]);
 }
 
 double Pacer::WarmFigure() const {

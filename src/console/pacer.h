@@ -101,10 +101,12 @@ class Pacer {
   // A run for real from `done` to `end`; `warm` times its second half too.
   void PlanRun(std::int64_t done, std::int64_t end, std::int64_t shown, bool warm);
   std::int64_t NextMark(std::int64_t done) const;
-  // Reads the clocks if `done` is a mark.
+  // Reads the clocks if `done` is a mark: the work clock only in a warm run, whose
+  // quarters it tells cut into or not (a cold stretch cut into is slower than the
+  // fastest of the last two seconds, and counts for nothing anyway).
   template <class Clock, class WorkClock>
   void Mark(std::int64_t done, Clock&& now_ns, WorkClock&& work_ns) {
-    if (NextMark(done) == done) SetMarks(done, now_ns(), work_ns());
+    if (NextMark(done) == done) SetMarks(done, now_ns(), run_warm_ ? work_ns() : 0);
   }
   void SetMarks(std::int64_t done, std::int64_t now_ns, std::int64_t work_ns);
   // The units to run for real from `done` before the clock is next read.
@@ -210,7 +212,7 @@ Pacer::Step Pacer::Next(std::int64_t done, std::int64_t shown, bool keys_waiting
     case Step::kWait:
       if (in_run_) {
         const std::int64_t now = now_ns();
-        SetMarks(done, now, work_ns());
+        SetMarks(done, now, run_warm_ ? work_ns() : 0);
         EndRun(now, done);
       }
       break;
