@@ -31,8 +31,11 @@ add_test(NAME windows_installer
                  --no-tests=error -R ^windows_installer$)
 set_tests_properties(windows_installer PROPERTIES TIMEOUT 900 RESOURCE_LOCK wine)
 find_program(XVFB_RUN_PROGRAM xvfb-run)
+# Every X server of the Windows tests numbers from 200 up (they take the wine lock, so
+# one at a time): the native X tests take theirs from 99 up at the same time, and two
+# xvfb-run -a that start together can both pick the same free number.
 add_test(NAME windows_saver_end_to_end
-         COMMAND ${XVFB_RUN_PROGRAM} -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset"
+         COMMAND ${XVFB_RUN_PROGRAM} -a -n 200 -s "-screen 0 1024x768x24 -nolisten tcp -noreset"
                  bash ${CMAKE_SOURCE_DIR}/tests/windows/saver_test.sh ${dnasaver_windows_build}/dnasaver.scr
                  $<TARGET_FILE:intro_model> $<TARGET_FILE:shot_marks> ${dnasaver_windows_build}/wine-prefix
                  ${CMAKE_BINARY_DIR}/windows-shots)
@@ -44,7 +47,7 @@ add_test(NAME windows_preview_end_to_end
 set_tests_properties(windows_preview_end_to_end PROPERTIES TIMEOUT 600 RESOURCE_LOCK wine DEPENDS windows_under_wine)
 # Two monitors: Xinerama over two screens, without RandR, which Wine would ask first.
 add_test(NAME windows_monitors_end_to_end
-         COMMAND ${XVFB_RUN_PROGRAM} -a
+         COMMAND ${XVFB_RUN_PROGRAM} -a -n 200
                  -s "+xinerama -extension RANDR -screen 0 800x600x24 -screen 1 1024x768x24 -nolisten tcp -noreset"
                  bash ${CMAKE_SOURCE_DIR}/tests/windows/monitors_test.sh ${dnasaver_windows_build}/dnasaver.scr
                  $<TARGET_FILE:intro_model> ${dnasaver_windows_build}/wine-prefix)
