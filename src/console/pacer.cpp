@@ -116,7 +116,7 @@ void Pacer::EndRun(std::int64_t now_ns, std::int64_t done) {
   // A run cut into all through says nothing, and the next comes a second from now.
   if (run_warm_ && again_soon_) warm_ns_ = now_ns;
   // The second run is set against the start's: the faster stands.
-  const bool second = run_warm_ && !second_done_ && next_frame_ns_ - start_ns_ >= kSecondWarmNs;
+  const bool second = run_warm_ && !second_done_ && now_ns - start_ns_ >= kSecondWarmNs;
   if (second) second_done_ = true;
   if (warm > 0.0) {
     // A run much slower than the pace, on a machine that the cold figure does not
