@@ -115,14 +115,11 @@ void Pacer::EndRun(std::int64_t now_ns, std::int64_t done) {
 
   // A run cut into all through says nothing, and the next comes a second from now.
   if (run_warm_ && again_soon_) warm_ns_ = now_ns;
-  // The second run is set against the start's: the faster stands.
-  const bool second = run_warm_ && !second_done_ && now_ns - start_ns_ >= kSecondWarmNs;
-  if (second) second_done_ = true;
   if (warm > 0.0) {
     // A run much slower than the pace, on a machine that the cold figure does not
     // say got slower, was cut into.
     const bool slower = Moved(cold_now) && cold_now < cold_at_warm_;
-    if (second ? warm > warm_ : slower || warm >= warm_ * (1.0 - kMoved)) warm_ = warm;
+    if (slower || warm >= warm_ * (1.0 - kMoved)) warm_ = warm;
     warm_ns_ = now_ns;
     if (cold_at_warm_ > 0.0 && cold_now > 0.0) cold_at_warm_ = cold_now;
   }
@@ -146,7 +143,6 @@ bool Pacer::WarmDue() const {
   if (cold_at_warm_ == 0.0) return false;
   const std::int64_t since = next_frame_ns_ - warm_ns_;
   if (since >= kWarmEveryNs) return true;
-  if (!second_done_ && next_frame_ns_ - start_ns_ >= kSecondWarmNs) return true;
   if (since < kWarmSoonestNs) return false;
   return again_soon_ || (!cold_.empty() && Moved(cold_.front().value));
 }
@@ -195,7 +191,6 @@ void Pacer::StartingRunEnded(std::int64_t now_ns, std::int64_t done, std::int64_
     return;
   }
   warm_ns_ = now_ns;
-  start_ns_ = now_ns;
   warm_ = warm;
   Keep(now_ns, done, warm);
 }

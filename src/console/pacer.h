@@ -10,10 +10,8 @@
 //   jumping over them. A core just woken from the frame's sleep runs slower than
 //   the flat-out loop for about that long (cold caches, a clock that takes its time
 //   to come up); the run's second half is the machine at its flat-out pace.
-//   That is the pace kept. A run comes at the start, three seconds later (the faster
-//   of the two is kept: a start on a busy machine reads slow, and the core's other
-//   half busy slows a run without taking the core), then every twenty seconds, and
-//   sooner when the cold figure below says the machine changed.
+//   That is the pace kept. A run comes at the start, then every twenty seconds,
+//   and sooner when the cold figure below says the machine changed.
 //   A run is only ever slowed down (by other programs, an interrupt), never sped
 //   up: one that comes out kMoved slower than the pace, on a machine that the
 //   cold figure does not say got slower, was cut into, and the pace stands.
@@ -57,9 +55,6 @@ class Pacer {
   // Warm runs come at least this often; and, once the cold figure has moved by
   // more than kMoved since the last, after kWarmSoonestNs.
   static constexpr std::int64_t kWarmEveryNs = 20'000'000'000;
-  // The second comes once the cold figures of the start's first second have left
-  // the cold figure's memory, so that the figure it is set against is of now.
-  static constexpr std::int64_t kSecondWarmNs = 3'000'000'000;
   static constexpr std::int64_t kWarmSoonestNs = 1'000'000'000;
   static constexpr double kMoved = 0.25;
   // The cold figure that the start's warm run is set against: once the cold
@@ -158,8 +153,6 @@ class Pacer {
   std::array<std::int64_t, kMarks> read_work_ns_{};
   std::array<bool, kMarks> read_{};
   bool again_soon_ = false;  // the last warm run was cut into
-  std::int64_t start_ns_ = 0;  // when the start's run ended
-  bool second_done_ = false;   // the run three seconds after it
 
   int starting_phase_ = 0;  // 0: not begun, 1: the rough stretch, 2: the warm run
 
