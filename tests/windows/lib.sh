@@ -11,6 +11,11 @@ pid=
 # and the suite starts processes fast enough for it to be another's within seconds: a
 # signal sent to it then would end some other test.
 running() { [ -n "$1" ] && jobs -pr | grep -qx "$1"; }
+# saver_window GEOMETRY: the id of the saver's window at GEOMETRY (WxH+X+Y), if one
+# is open.
+saver_window() {
+  xwininfo -root -tree 2>/dev/null | awk -v size="$1" '$2 == "\"dnasaver\":" && index($0, size) { print $1; exit }'
+}
 stop() {
   if running "$pid"; then kill "$pid" 2>/dev/null; fi
   [ -n "$pid" ] && wait "$pid" 2>/dev/null

@@ -20,8 +20,7 @@ declare -A window
 first_seen=
 for i in $(seq 1 900); do
   for size in $sizes; do
-    window[$size]=$(xwininfo -root -tree 2>/dev/null | awk -v size="$size+0+0" \
-      '$2 == "\"dnasaver\":" && index($0, size) { print $1; exit }')
+    window[$size]=$(saver_window "$size+0+0")
     [ -n "${window[$size]}" ] && [ -z "$first_seen" ] && first_seen=$i
   done
   [ -n "${window[800x600]}" ] && [ -n "${window[1024x768]}" ] && break

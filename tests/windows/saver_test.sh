@@ -22,8 +22,7 @@ start() {
   pid=$!
   window=
   for _ in $(seq 1 900); do
-    window=$(xwininfo -root -tree 2>/dev/null | awk -v size="${screen_w}x${screen_h}+0+0" \
-      '$2 == "\"dnasaver\":" && index($0, size) { print $1; exit }')
+    window=$(saver_window "${screen_w}x${screen_h}+0+0")
     [ -n "$window" ] && return 0
     running "$pid" || break
     sleep 0.2
